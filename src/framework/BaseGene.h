@@ -57,4 +57,7 @@ class TfrmBaseGene : public TForm {
   // Copied by the controller when the window is destroyed.
   int32_t ResultCode = 0;
   Variant ResultValue;
+
+  // Messages, host services, required and date fields: declared below and
+  // defined in BaseGeneMessages.cpp, BaseGeneHost.cpp and BaseGeneFields.cpp.
 };

@@ -51,6 +51,9 @@ class TRemoteChannel : public std::enable_shared_from_this<TRemoteChannel> {
   // everything of a connection when it closes anyway).
   void ReleaseObject(uint32_t ObjectId);
 
+  // The longest wait for each later reply (<= 0: no limit).
+  void SetCallTimeout(int Ms) { FOptions.CallTimeoutMs = Ms; }
+
   // Closes the connection; later calls raise.
   void Close();
   bool Connected() const;

@@ -143,10 +143,13 @@ void TSocketConnection::SetAppServer(const Variant& Server) {
 void TSocketConnection::ConnectTo(const AnsiString& Where, int ToPort) {
   TRemoteChannel::TOptions options;
   options.ConnectTimeoutMs = FConnectTimeout;
-  options.CallTimeoutMs = FCallTimeout;
+  // Making the connection includes the server's object: a server that
+  // accepts and never answers is given up after the connect time too.
+  options.CallTimeoutMs = FConnectTimeout;
   std::shared_ptr<TRemoteChannel> channel = TRemoteChannel::Connect(Where, ToPort, options);
   try {
     FAppServer = channel->CreateObject(FServerName.empty() ? FServerGUID : FServerName);
+    channel->SetCallTimeout(FCallTimeout);
   } catch (...) {
     channel->Close();
     throw;

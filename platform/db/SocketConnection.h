@@ -73,8 +73,9 @@ class TSocketConnection : public TCustomRemoteServer {
   void SetServerGUID(const AnsiString& Value);
   TSimpleObjectBroker* ObjectBroker() const { return FObjectBroker; }
   void SetObjectBroker(TSimpleObjectBroker* Value);
-  // Time limits in milliseconds: for making the connection, and for each
-  // call's answer (0: no limit).
+  // Time limits in milliseconds: for making the connection (reaching the
+  // server and getting its object), and for each later call's answer (0: no
+  // limit).
   int ConnectTimeout() const { return FConnectTimeout; }
   void SetConnectTimeout(int Value) { FConnectTimeout = Value; }
   int CallTimeout() const { return FCallTimeout; }

@@ -9,6 +9,8 @@ target_compile_definitions(ZKPW31C PRIVATE KW_PLUGIN_LIBRARY_MAIN)
 # per library); the control classes of kw_vcl are kept whole by the archive
 # flags around it.
 target_link_libraries(ZKPW31C PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,kw_plugin>")
+# The in-process application server ("Brannok.Class1" at address 127.0.0.1).
+target_link_libraries(ZKPW31C PRIVATE kw_serverobject)
 target_link_options(ZKPW31C PRIVATE
   "LINKER:--whole-archive" "$<TARGET_FILE:kw_vcl>" "LINKER:--no-whole-archive")
 set(KW_PLUGIN_EXPORTS ${CMAKE_CURRENT_BINARY_DIR}/ZKPW31C.map)

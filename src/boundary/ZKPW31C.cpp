@@ -5,6 +5,7 @@
 
 #ifdef KW_PLUGIN_LIBRARY_MAIN
 
+#include "appserver/ServerObject.h"
 #include "src/boundary/DLLVRCtrller.h"
 #include "src/report/VRBaseOptF.h"
 
@@ -13,6 +14,11 @@ namespace {
 // The report's own option window takes this place once it joins the
 // library; until then the library drives the report option window base.
 const bool OptionWindowClassRegistered = (frmVRBaseOptClass = &TfrmVRBaseOpt::StaticClass(), true);
+
+// The application server the option window creates in this process when the
+// configured server address is this machine ("127.0.0.1"). Registering the
+// class opens nothing; the server reads its settings when it is created.
+const bool InProcessServerRegistered = (RegisterServerObject(), true);
 
 }  // namespace
 

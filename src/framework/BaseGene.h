@@ -6,9 +6,14 @@
 
 #include <cstdint>
 
+#include <vector>
+
 #include "platform/rtl/AnsiStrings.h"
+#include "platform/rtl/StringList.h"
 #include "platform/rtl/Variant.h"
 #include "platform/vcl/Forms.h"
+
+class TCodeConverter;
 
 class TfrmBaseGene : public TForm {
   KW_DECLARE_CLASS(TfrmBaseGene, TForm)
@@ -60,4 +65,192 @@ class TfrmBaseGene : public TForm {
 
   // Messages, host services, required and date fields: declared below and
   // defined in BaseGeneMessages.cpp, BaseGeneHost.cpp and BaseGeneFields.cpp.
+
+  // ---- Messages (BaseGeneMessages.cpp) -----------------------------------------
+  // A message specification is "Type;ID[;arg...]": a type letter (C, D, E, I,
+  // Q, W, others), a six-digit catalogue number and up to ten arguments. A
+  // positive number is looked up, recorded and shown; zero or negative (the
+  // sign is dropped before the look-up) only looked up and recorded.
+
+  // Every specification raised since the last reset, each followed by "; ".
+  AnsiString PendingCodes;
+  // Every distinct resulting text, each followed by "; ".
+  AnsiString PendingTexts;
+  // While set, only error messages are shown (the page-change check).
+  bool QuietMessages = false;
+  // The control that last had the focus; an error message gives it back.
+  TWinControl* LastFocused = nullptr;
+
+  // Records and shows (or only records) a specification; an empty one empties
+  // both pending lists. Nothing happens while the Cancel button is the active
+  // control, so leaving a field by pressing Cancel raises no message. More
+  // than ten arguments raise Exception.
+  void ReportMessage(const AnsiString& Spec);
+  // Records a free text (an exception's message) as "E;-1" without showing
+  // it; an empty text empties both lists. Same Cancel-button rule.
+  void RecordError(const AnsiString& Text);
+  // Looks up Type/ID, formats it with Args and shows it with the dialog kind
+  // of the type and Buttons (an empty set: the type's default buttons).
+  // Returns the modal result; the pending lists are not touched.
+  TModalResult ShowCodedMessage(const AnsiString& Type, const AnsiString& ID, TMsgDlgButtons Buttons = {},
+                                const std::vector<Variant>& Args = {});
+  // The catalogue text of Type/ID from the host, converted for display;
+  // without a host object a fixed text naming both.
+  AnsiString GetMessageText(const AnsiString& Type, const AnsiString& ID);
+  // The message box behind all of the above; 0 when nothing was shown.
+  TModalResult ShowMessageDlg(const AnsiString& Text, TMsgDlgType DlgType, TMsgDlgButtons Buttons);
+
+  // ---- Host services (BaseGeneHost.cpp) ------------------------------------------
+  // Decoded rights data of the application server's PowerData.
+  struct TRightsData {
+    AnsiString Field1;      // first field of the rights line
+    bool Flag2 = false;     // second field is "Y"
+    bool Flag3 = false;     // third field is "Y"
+    AnsiString RightsText;  // fourth field
+    AnsiString Field5;
+    AnsiString Field6;
+    AnsiString Element2;    // elements 2 and 3 of the data, as texts
+    AnsiString Element3;
+    bool SeventhRight = false;  // seventh character of RightsText is not "N"
+    bool EighthRight = false;   // eighth character of RightsText is not "N"
+  };
+
+  // The host's sub-objects, or Unassigned when the host lacks them.
+  Variant CounterObject;
+  Variant ValidatorObject;
+  Variant LookupObject;
+  // The company's system information (name=value), loaded on first use.
+  TStringList SysInfo;
+  AnsiString CompanyName;
+  int ProductVersionType = 0;
+  int ProductID = 3;
+  WideString DataLimit;
+  TRightsData Rights;
+  // The program master's log flag.
+  bool WantLog = false;
+
+  // Takes the host object (a new "CortanWorkCenter.Manager" in stand-alone
+  // test mode), its counter (and with it the system information and the
+  // company name) and validator, VersionType and ProductID. Only VersionType
+  // may raise: a host without it cannot serve this window.
+  void AttachHostObjects();
+  // Takes the lookup-window object when FeatureFlags asks for it (bit 4).
+  void AttachLookupObject();
+  // Key empty: loads the whole system information and answers "". Otherwise
+  // the value of Key ("" when missing or on any error).
+  AnsiString GetSysValue(const AnsiString& Key);
+  // QueryData (Query) or CheckValue of the validator on Table/Kind with
+  // Values; Result receives the row(s), converted for display when the window
+  // has been converted. False when not found, on any error or without a
+  // validator.
+  bool ValidateValue(const AnsiString& Table, const AnsiString& Kind, bool Query, Variant& Result,
+                     const Variant& Values);
+  // The program's name from the program master (ADMMB "01"); also sets
+  // WantLog and ProgramName.
+  AnsiString GetProgramName();
+  // The host counter's next value for Name; Src travels by reference.
+  void GetCounterValue(const AnsiString& Name, Variant& Src, Variant& Result);
+  // The phrase picker: the chosen common text becomes Control's text.
+  virtual void PhraseLookup(TControl* Control);
+  // The host's pick list. Result: Unassigned (no lookup window, or
+  // cancelled), a value, or an array of rows whose element 0 is the code.
+  virtual void F2Lookup(const AnsiString& Name, const AnsiString& Param, Variant& Result, bool Multi,
+                        const AnsiString& Current, const Variant& Values);
+  // F2 on a part of a selection panel: the list gets every chosen row (at
+  // most four columns unless AllColumns), an edit the chosen code.
+  void PanelF2(TControl* Control, const AnsiString& Name, const AnsiString& Param, const AnsiString& Current,
+               const Variant& Values, bool AllColumns = false);
+  // The host's date picker, started at Text ("yyyymmdd") or today; Result is
+  // the chosen date for display, Text when none was chosen, "" without a
+  // lookup window.
+  void PickDate(const AnsiString& Text, bool RocYear, AnsiString& Result);
+  // F1: asks the host for the help topic of the program code.
+  void ShowHelp();
+  // Decodes the PowerData answer into Rights and DataLimit, then RightsChanged.
+  void DecodeRights(const Variant& Data);
+  // Called after the rights data is decoded; descendants enable controls.
+  virtual void RightsChanged();
+
+  // ---- Required and date fields (BaseGeneFields.cpp) -------------------------------
+  // Date display types 1-5 and the separator come from the system information
+  // ("Sys001", default 1; "Sys002", default "/"), read each time.
+
+  AnsiString RequiredFieldList;
+  AnsiString DateFieldList;
+  AnsiString YearMonthFieldList;
+  // "name=colour" of the controls before any painting; a selection panel's
+  // parts as "panel.edBegin", "panel.edFinal", "panel.ListBox".
+  TStringList ColourTable;
+  // Replaced handlers: the line "name.event.Code" carries the code pointer as
+  // its object, "name.event.Data" the data pointer; the first line of a name
+  // holds the handler from before the first hook.
+  TStringList DateHookTable;
+  TStringList RequiredHookTable;
+  // Set by a failed check: the replaced handler is not called and a page
+  // change is refused.
+  bool Blocked = false;
+
+  int DateType();
+  AnsiString DateSeparator();
+  AnsiString DateEditMask();
+  AnsiString YearMonthEditMask();
+  AnsiString EmptyDateText();
+  AnsiString EmptyYearMonthText();
+
+  void RecordColours(TWinControl* Container);
+  void RestoreColours(TWinControl* Container);
+  // Paints the listed controls light yellow and hooks the OK, Query, Design
+  // and period buttons so that they test the list first. Entries are
+  // "Name[;Flag[;Part]]": Flag "N" or a number paints only; Part chooses a
+  // selection panel's parts (0 all, 1 begin, 2 end, 3 list).
+  virtual void SetRequiredFields(const AnsiString& Names);
+  // Hooks OnEnter/OnExit of the listed controls (the print date stays).
+  void SetDateFields(const AnsiString& Names);
+  // True (with "E;000037" and the focus on it) at the first tested entry
+  // that is blank.
+  bool RequiredMissing(const AnsiString& Names);
+  // Prepare: gives the field its mask or blank text. Otherwise validates it
+  // ("E;000005" and the focus on the first bad edit). Both end by reporting
+  // their result specification, which is empty on success.
+  bool CheckDateField(TControl* Control, bool Prepare);
+  bool CheckYearMonthField(TControl* Control, bool Prepare);
+  // A displayed date as "yyyymmdd" ("" for a blank one, Text itself when it
+  // is unreadable); a displayed month as "yyyymm".
+  AnsiString DisplayToDate(const AnsiString& Text);
+  AnsiString DisplayToYearMonth(const AnsiString& Text);
+  // The installed handlers.
+  void DateFieldEnter(TObject* Sender);
+  void DateFieldExit(TObject* Sender);
+  void RequiredExit(TObject* Sender);
+  TNotifyEvent OnDateFieldEnter() const;
+  TNotifyEvent OnDateFieldExit() const;
+  TNotifyEvent OnRequiredExit() const;
+  // What the page control asks before it changes page: runs the active
+  // control's exit check quietly; false when the check failed.
+  bool PageChangeAllowed();
+
+  // Publishes the three events above (read-only) and WantLog; the class's
+  // own publishing calls it.
+  static void PublishHelperMembers(TPublisher<TfrmBaseGene>& P);
+
+ protected:
+  // The window's code-page converter (the component "KwConverter"; made on
+  // first use while the window has none of its own).
+  TCodeConverter& Converter();
+  // Whether the window's own texts have been converted for display; results
+  // from the host are converted for display only then.
+  bool WindowConverted() const;
+  // A text of the window's language section "TfrmBaseGene", Default (for
+  // display) when the language file has none.
+  AnsiString LangText(const AnsiString& Key, const AnsiString& Default);
+
+ private:
+  bool CancelIsActive();
+  bool CheckDateKindField(TControl* Control, bool Prepare, bool YearMonth);
+  void HookEvent(TStringList& Table, TComponent* Component, const AnsiString& Event, const TMethod& Handler);
+  TMethod PreviousHandler(const TStringList& Table, const AnsiString& Name, const AnsiString& Event) const;
+  void UnhookEvent(TStringList& Table, TComponent* Component, const AnsiString& Event);
+  void PaintRequired(TComponent* Component, int Part);
+  bool IsBlank(TControl* Control);
+  void FocusMissing(TControl* Control);
 };

@@ -272,6 +272,17 @@ class LayoutWindowTest : public UITest, public ::testing::WithParamInterface<TBa
     return Result;
   }
 
+  // Another window of the program, shown beside the option window (which is
+  // then the active one).
+  std::unique_ptr<TForm> ShowOtherWindow() {
+    std::unique_ptr<TForm> Other(CreateForm<TForm>(nullptr));
+    Other->SetName("frmOther");
+    Other->Show();
+    Options->Show();
+    Options->BringToFront();
+    return Other;
+  }
+
   std::vector<std::filesystem::path> PrintedFiles() const {
     std::vector<std::filesystem::path> Files;
     if (std::filesystem::exists(PrintFolder))
@@ -317,11 +328,8 @@ TEST_P(LayoutWindowTest, DirectPrintWritesThePagesAndCountsEachVoucherOnce) {
 
 TEST_P(LayoutWindowTest, PreviewShowsThePagesAndNeverCounts) {
   const std::map<AnsiString, int> Before = PrintCounts();
-  TForm* Other = CreateForm<TForm>(nullptr);
-  std::unique_ptr<TForm> OtherOwned(Other);
-  Other->SetName("frmOther");
-  Other->Show();
-  Options->Show();
+  std::unique_ptr<TForm> OtherOwned = ShowOtherWindow();
+  TForm* Other = OtherOwned.get();
   Options->Prepare = [&](TfrmTestFmt& Format) { Format.Other = Other; };
 
   int Shown = 0;
@@ -415,11 +423,8 @@ TEST_P(LayoutWindowTest, UndeliveredPrintJobCountsNothing) {
 // other windows enabled again, the progress window gone, nothing counted.
 TEST_P(LayoutWindowTest, FailureDuringGenerationRestoresTheWindows) {
   const std::map<AnsiString, int> Before = PrintCounts();
-  TForm* Other = CreateForm<TForm>(nullptr);
-  std::unique_ptr<TForm> OtherOwned(Other);
-  Other->SetName("frmOther");
-  Other->Show();
-  Options->Show();
+  std::unique_ptr<TForm> OtherOwned = ShowOtherWindow();
+  TForm* Other = OtherOwned.get();
   const HWND Active = GetActiveWindow();
   Options->Prepare = [&](TfrmTestFmt& Format) {
     Format.Other = Other;

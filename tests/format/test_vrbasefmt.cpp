@@ -483,6 +483,7 @@ TEST_P(LayoutWindowTest, ServerGoneBeforeTheRun) {
 
 TEST_P(LayoutWindowTest, BindingUsesTheOptionWindowsConnection) {
   std::unique_ptr<TfrmTestFmt> Plain(Options->NewFormatWindow());
+  EXPECT_TRUE(Plain->Converted);  // a window with an owner is converted once
   Plain->BindData();
   EXPECT_EQ(Plain->ClientDataSet1->RemoteServer(), Options->MainMidas);
   EXPECT_EQ(Plain->ClientDataSet1->ProviderName(), "Provider1");

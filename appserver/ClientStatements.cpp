@@ -100,6 +100,13 @@ int CharacterCount(const AnsiString& S, unsigned CodePage) {
 
 }  // namespace
 
+bool AllDigits(const AnsiString& Text) {
+  if (Text.empty()) return false;
+  for (char c : Text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
 void CheckColumnValue(const AnsiString& Table, const AnsiString& Column, const AnsiString& Value,
                       unsigned CodePage) {
   for (char c : Value)

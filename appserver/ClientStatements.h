@@ -46,6 +46,9 @@ const std::vector<AnsiString>& SendLogColumns();
 // value is not such an array.
 std::vector<AnsiString> ParseValueArray(const Variant& Value, int Count, const char* What);
 
+// True when Text is not empty and holds only the digits 0-9.
+bool AllDigits(const AnsiString& Text);
+
 // Raises ERequestRefused when the text is longer than the column allows
 // (counting characters, as the databases do) or holds a control character
 // other than tab, CR and LF. Table and column name the column in the schema.

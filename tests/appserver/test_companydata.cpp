@@ -10,6 +10,7 @@
 
 #include "appserver/AppServerErrors.h"
 #include "appserver/CompanyData.h"
+#include "appserver/ConditionSchemes.h"
 #include "platform/rtl/AnsiText.h"
 #include "platform/rtl/CodePages.h"
 #include "tests/appserver/appserver_fixture.h"
@@ -250,7 +251,7 @@ TEST_P(CompanyDataTest, InjectionAttemptsAreRefusedAndChangeNothing) {
       {"stacked delete", [&] { s.RunFreeSql(sendLog + "; DELETE FROM $$ASTTC"); }, "unexpected \"DELETE\""},
       {"free delete", [&] { s.RunFreeSql("DELETE FROM $$ASTTC"); }, "only the sign-off lookups"},
       {"other user's log", [&] { s.RunFreeSql(SendLog("U001", "done")); }, "not the connected user"},
-      {"other user's scheme", [&] { s.DeleteScheme(Strings({"x", "U001", kDemoProgram})); }, "not the connected user"},
+      {"other user's scheme", [&] { s.Schemes().Delete(Strings({"x", "U001", kDemoProgram})); }, "not the connected user"},
       {"layout kind", [&] { Variant out; s.ReadLayout(Strings({"TfrmZKPW31Fmt' OR '1'='1", "x"}), out); }, "not a layout kind"},
       {"lock revision", [&] { s.LockLayout(Strings({"1 OR 1=1", "1", kKind, "x"})); }, "not a number"},
       {"delete layout", [&] { s.DeleteLayout(Strings({"TfrmZKPW31Fmt; DROP TABLE WARRANT", "x"})); }, "not a layout kind"},
@@ -314,40 +315,6 @@ TEST_P(CompanyDataTest, ClientStatementsRunInTheJoinDialect) {
   ASSERT_EQ(length.RowCount(), 1);
   EXPECT_EQ(length.Fields[0].Name, "LENGTH");
   EXPECT_EQ(length.Value(0, 0).AsInteger(), 20);
-}
-
-TEST_P(CompanyDataTest, SchemesAreSavedReplacedRenamedAndDeleted) {
-  auto session = Session();
-  const AnsiString name = GB("月初方案"), renamed = GB("月末方案");
-  const AnsiString values = GB("A1\r\n已审核\r\n");
-  session->LoadSchemes(Strings({kDemoAdmin, kDemoProgram}));
-  EXPECT_EQ(session->SchemeRows().RowCount(), 0);
-  auto record = [&](const AnsiString& Name, const AnsiString& Values, bool Replace) {
-    return VarArrayOf({Variant(Name), Variant(kDemoAdmin), Variant("20240301"), Variant(kDemoProgram),
-                       Variant("edtTC001.text;cboTC015.itemindex;"), Variant(Values), Variant(Replace)});
-  };
-  session->InsertScheme(record(name, values, false));
-  EXPECT_THROW(session->InsertScheme(record(name, "x", false)), EAppServerError);
-  session->InsertScheme(record(name, values + "1\r\n", true));
-  TRowSet rows = session->SchemeRows();
-  ASSERT_EQ(rows.RowCount(), 1);
-  EXPECT_EQ(rows.Fields[0].Name, "NCONDITION");
-  EXPECT_EQ(VarToStr(rows.Value(0, "NCONDITION")), name);
-  EXPECT_EQ(VarToStr(rows.Value(0, "VCONDITION")), values + "1\r\n");
-  EXPECT_EQ(VarToStr(rows.Value(0, "CREATE_DATE")), "20240301");
-
-  session->RenameScheme(Strings({name, kDemoAdmin, kDemoProgram}), Strings({renamed, kDemoAdmin, kDemoProgram}));
-  EXPECT_EQ(VarToStr(session->SchemeRows().Value(0, 0)), renamed);
-  EXPECT_THROW(session->RenameScheme(Strings({name, kDemoAdmin, kDemoProgram}), Strings({"x", kDemoAdmin, kDemoProgram})),
-               EAppServerError);
-  EXPECT_THROW(session->RenameScheme(Strings({renamed, kDemoAdmin, kDemoProgram}), Strings({"x", kDemoAdmin, "OTHER"})),
-               ERequestRefused);
-  // Twenty-one bytes are one too many for a name.
-  EXPECT_THROW(session->InsertScheme(record(AnsiString(21, 'n'), values, false)), ERequestRefused);
-
-  session->DeleteScheme(Strings({renamed, kDemoAdmin, kDemoProgram}));
-  EXPECT_EQ(session->SchemeRows().RowCount(), 0);
-  EXPECT_THROW(session->DeleteScheme(Strings({renamed, kDemoAdmin, kDemoProgram})), EAppServerError);
 }
 
 TEST_P(CompanyDataTest, SignOffLookupsCountTheConfiguredForms) {

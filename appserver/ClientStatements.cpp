@@ -120,6 +120,11 @@ void CheckColumnValue(const AnsiString& Table, const AnsiString& Column, const A
                           " characters");
 }
 
+AnsiString ClientText(const Variant& Value) {
+  if (Value.VarType() == varOleStr) return WideToAnsi(Value.AsWideString(), 936);
+  return VarToStr(Value);
+}
+
 std::vector<AnsiString> ParseValueArray(const Variant& Value, int Count, const char* What) {
   if (!VarIsArray(Value) || VarArrayDimCount(Value) != 1)
     throw ERequestRefused(AnsiString(What) + " refused: the parameters must be a list of " + std::to_string(Count) +
@@ -135,7 +140,7 @@ std::vector<AnsiString> ParseValueArray(const Variant& Value, int Count, const c
     if ((type & varArray) || type == varDispatch || type == varUnknown)
       throw ERequestRefused(AnsiString(What) + " refused: value " + std::to_string(i - low + 1) +
                             " is not a plain value");
-    out.push_back(VarToStr(element));
+    out.push_back(ClientText(element));
   }
   return out;
 }

@@ -178,7 +178,7 @@ int TCompanyData::WriteLayout(bool IsUpdate, const Variant& Lines, const Variant
     if (VarIsArray(line) || line.VarType() == varDispatch)
       throw ERequestRefused(AnsiString(what) + " refused: line " + std::to_string(i - low + 1) + " is not a text");
     if (i > low) text += "\r\n";
-    text += VarToStr(line);
+    text += ClientText(line);
   }
   if (p[0] != FSession.CompanyCode)
     throw ERequestRefused(AnsiString(what) + " refused: the company \"" + p[0] + "\" is not the connected company");
@@ -207,15 +207,14 @@ int TCompanyData::WriteLayout(bool IsUpdate, const Variant& Lines, const Variant
   const AnsiString &kind = p[3], &name = p[4];
   CheckLayoutKey(kind, name, what, db.CodePage());
   CheckColumnValue("WARRANT", "USR_GROUP", p[2], db.CodePage());
-  return WithTransaction(db, [&] {
-    if (db.Query("SELECT 1 FROM WARRANT WHERE NT001 = ? AND NT002 = ?", {Variant(kind), Variant(name)}).RowCount())
-      throw EAppServerError("A layout named \"" + name + "\" of " + kind + " exists already");
-    db.Execute("INSERT INTO WARRANT (COMPANY, CREATOR, USR_GROUP, CREATE_DATE, NT001, NT002, NT003, NT004, NT005, "
-               "NT006, FLAG) VALUES (?, ?, ?, ?, ?, ?, '1', ?, ?, ?, 1)",
-               {Variant(FSession.CompanyCode), Variant(FSession.UserCode), Variant(p[2]), Variant(Today()),
-                Variant(kind), Variant(name), Variant(p[6]), Variant(text), Variant(SizeKB)});
-    return 1;
-  });
+  // The key decides: a layout of the name that exists, or that another
+  // client stores at the same moment, leaves this insert without effect.
+  if (db.Execute("INSERT INTO WARRANT (COMPANY, CREATOR, USR_GROUP, CREATE_DATE, NT001, NT002, NT003, NT004, NT005, "
+                 "NT006, FLAG) VALUES (?, ?, ?, ?, ?, ?, '1', ?, ?, ?, 1) ON CONFLICT (NT001, NT002) DO NOTHING",
+                 {Variant(FSession.CompanyCode), Variant(FSession.UserCode), Variant(p[2]), Variant(Today()),
+                  Variant(kind), Variant(name), Variant(p[6]), Variant(text), Variant(SizeKB)}) == 0)
+    throw EAppServerError("A layout named \"" + name + "\" of " + kind + " exists already");
+  return 1;
 }
 
 int TCompanyData::DeleteLayout(const Variant& Params) {

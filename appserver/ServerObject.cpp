@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "appserver/AppServerErrors.h"
+#include "appserver/ClientStatements.h"
 #include "appserver/ConditionSchemes.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Registry.h"
@@ -162,7 +163,7 @@ TServerObject::TServerObject(TDatabaseConfig Config) : FData(std::make_unique<TC
   });
   DefineMethod("RunDeleteSQL", 1, 1,
                [&data](TAutoArgs& A) { return NumberAnswer([&] { return data.DeleteLayout(A[0]); }); });
-  DefineMethod("RunFreeSQL", 1, 1, [&data](TAutoArgs& A) { return Variant(data.RunFreeSql(VarToStr(A[0]))); });
+  DefineMethod("RunFreeSQL", 1, 1, [&data](TAutoArgs& A) { return Variant(data.RunFreeSql(ClientText(A[0]))); });
   DefineMethod("RunInsUpdSQL", 4, 4, [&data](TAutoArgs& A) {
     return NumberAnswer([&] { return data.WriteLayout(A[0].AsBoolean(), A[1], A[2], A[3].AsInteger()); });
   });

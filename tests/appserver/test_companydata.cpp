@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -178,7 +179,7 @@ TEST_P(CompanyDataTest, PrintCountsIncrementOncePerCallUnderEightClients) {
 
 TEST_P(CompanyDataTest, ALayoutWriteOverAStaleRevisionIsRefused) {
   auto a = Session(), b = Session("U001");
-  const AnsiString name = GB("标准格式");
+  const AnsiString name = GB("月报格式");
   const Variant key = Strings({kKind, name});
   Variant original = Strings({"object frmZKPW31Fmt: TfrmZKPW31Fmt", GB("  Caption = '资产凭证'"), "end"});
   ASSERT_EQ(a->WriteLayout(false, original, Strings({"01", kDemoAdmin, "ADMIN", kKind, name, "", ""}), 1), 1);
@@ -221,10 +222,14 @@ TEST_P(CompanyDataTest, LayoutsAreStoredListedAndDeleted) {
   Variant read;
   ASSERT_EQ(session->ReadLayout(Strings({kKind, name}), read), 1);
   EXPECT_EQ(VarToStr(read[1]), "object frmZKPW31Fmt: TfrmZKPW31Fmt\r\n" + GB("  Caption = '资产''凭证'") + "\r\nend");
+  // Listed with the demo's own layouts of the kind.
   TRowSet list = session->ListLayouts(kKind);
-  ASSERT_EQ(list.RowCount(), 1);
-  EXPECT_EQ(VarToStr(list.Value(0, "NT002")), name);
-  EXPECT_EQ(VarToStr(list.Value(0, "NT004")), "cboTC015:0=1");
+  ASSERT_EQ(list.RowCount(), 3);
+  std::map<AnsiString, AnsiString> states;
+  for (int r = 0; r < list.RowCount(); ++r) states[VarToStr(list.Value(r, "NT002"))] = VarToStr(list.Value(r, "NT004"));
+  EXPECT_EQ(states[name], "cboTC015:0=1");
+  EXPECT_EQ(states.count(GB(kDemoLayout)), 1u);
+  EXPECT_EQ(states.count(GB(kDemoCompactLayout)), 1u);
   EXPECT_EQ(session->DeleteLayout(Strings({kKind, name})), 1);
   EXPECT_EQ(session->DeleteLayout(Strings({kKind, name})), 0);
   EXPECT_EQ(session->ReadLayout(Strings({kKind, name}), read), 0);

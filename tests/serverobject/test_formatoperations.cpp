@@ -127,7 +127,7 @@ class TScopedCodePage {
 
 TEST_P(FormatOperationsTest, LayoutsAreStoredLockedRewrittenAndDeleted) {
   TScopedCodePage big5(950);
-  const AnsiString name = GB("标准格式");
+  const AnsiString name = GB("月报格式");
   Variant layout;
   EXPECT_EQ(OleCall(Server, "GetBlobField", {WideArray({Variant(kKind), Variant(name)}), ByRef(layout)}).AsInteger(), 0);
 

@@ -1,17 +1,13 @@
 #include "outside/Outlook/MailConfig.h"
 
-#include <cstdlib>
-
 #include "outside/Outlook/MimeMessage.h"
+#include "outside/SettingsFile.h"
 #include "platform/rtl/AnsiText.h"
 #include "platform/rtl/IniFile.h"
 
 namespace mailclient {
 
-AnsiString MailConfigFileName() {
-  const char* named = std::getenv("KWE_MAIL_INI");
-  return named && *named ? AnsiString(named) : AnsiString("/etc/kwe/mail.ini");
-}
+AnsiString MailConfigFileName() { return SettingsFileName("KWE_MAIL_INI", "/etc/kwe/mail.ini"); }
 
 TMailConfig ReadMailConfig(const AnsiString& FileName) {
   TMailConfig c;

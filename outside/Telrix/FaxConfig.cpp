@@ -1,17 +1,13 @@
 #include "outside/Telrix/FaxConfig.h"
 
-#include <cstdlib>
-
+#include "outside/SettingsFile.h"
 #include "platform/rtl/AnsiText.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/StringList.h"
 
 namespace faxprogram {
 
-AnsiString FaxConfigFileName() {
-  const char* named = std::getenv("KWE_FAX_INI");
-  return named && *named ? AnsiString(named) : AnsiString("/etc/kwe/fax.ini");
-}
+AnsiString FaxConfigFileName() { return SettingsFileName("KWE_FAX_INI", "/etc/kwe/fax.ini"); }
 
 TFaxConfig ReadFaxConfig(const AnsiString& FileName) {
   TFaxConfig c;

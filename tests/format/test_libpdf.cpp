@@ -467,6 +467,34 @@ TEST_F(PrintPDFTest, ReadersAcceptTheFile) {
   }
 }
 
+// The single page pdftoppm rendered into the test folder under Prefix.
+struct Rendered {
+  std::string Magic;
+  int Width = 0;
+  int Height = 0;
+  std::string Bytes;
+  size_t Base = 0;
+  TColor Pixel(int X, int Y) const {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(Bytes.data()) + Base + 3 * (Y * Width + X);
+    return Rgb(p[0], p[1], p[2]);
+  }
+};
+
+Rendered RenderedPage(const std::vector<std::string>& Names, const std::string& Prefix) {
+  Rendered r;
+  std::vector<std::string> pages;
+  for (const auto& name : Names)
+    if (name.rfind(Prefix, 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".ppm") pages.push_back(name);
+  if (pages.size() != 1) return r;
+  r.Bytes = ReadAll(pages[0]);
+  std::istringstream in(r.Bytes);
+  int maxv = 0;
+  in >> r.Magic >> r.Width >> r.Height >> maxv;
+  in.get();
+  r.Base = static_cast<size_t>(in.tellg());
+  return r;
+}
+
 // Rendered at 72 dpi one point is one pixel: the image's quadrants must
 // show their colours where the placement puts them, white around it.
 TEST_F(PrintPDFTest, RenderedImageShowsItsColoursInPlace) {
@@ -488,24 +516,11 @@ TEST_F(PrintPDFTest, RenderedImageShowsItsColoursInPlace) {
   pdf.DrawImage(100, 60, &bmp);
   pdf.EndDoc();
   ASSERT_EQ(RunTool("pdftoppm -r 72 render.pdf page"), 0);
-  std::vector<std::string> pages;
-  for (const auto& name : FolderEntries())
-    if (name.rfind("page", 0) == 0) pages.push_back(name);
-  ASSERT_EQ(pages.size(), 1u);
-  std::string ppm = ReadAll(pages[0]);
-  std::istringstream in(ppm);
-  std::string magic;
-  int w = 0, h = 0, maxv = 0;
-  in >> magic >> w >> h >> maxv;
-  in.get();
-  ASSERT_EQ(magic, "P6");
-  ASSERT_EQ(w, 200);
-  ASSERT_EQ(h, 200);
-  const size_t base = static_cast<size_t>(in.tellg());
-  auto pixel = [&](int x, int y) {
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(ppm.data()) + base + 3 * (y * w + x);
-    return Rgb(p[0], p[1], p[2]);
-  };
+  const Rendered page = RenderedPage(FolderEntries(), "page");
+  ASSERT_EQ(page.Magic, "P6");
+  ASSERT_EQ(page.Width, 200);
+  ASSERT_EQ(page.Height, 200);
+  auto pixel = [&](int x, int y) { return page.Pixel(x, y); };
   // The image spans x 50..150 and, from the top, y 30..130.
   struct Probe {
     int X, Y;
@@ -542,21 +557,10 @@ TEST_F(PrintPDFTest, PagePictureFillsItsPaperSize) {
   EXPECT_EQ(InfoField(RunOutput("pdfinfo a4.pdf"), "Page size"), "595.5 x 842.25 pts (A4)");
 
   ASSERT_EQ(RunTool("pdftoppm -r 96 a4.pdf a4"), 0);
-  std::string ppm;
-  for (const auto& name : FolderEntries())
-    if (name.rfind("a4-", 0) == 0) ppm = ReadAll(name);
-  std::istringstream in(ppm);
-  std::string magic;
-  int w = 0, h = 0, maxv = 0;
-  in >> magic >> w >> h >> maxv;
-  in.get();
-  ASSERT_EQ(w, 794);
-  ASSERT_EQ(h, 1123);
-  const size_t base = static_cast<size_t>(in.tellg());
-  auto pixel = [&](int x, int y) {
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(ppm.data()) + base + 3 * (y * w + x);
-    return Rgb(p[0], p[1], p[2]);
-  };
+  const Rendered shown = RenderedPage(FolderEntries(), "a4");
+  ASSERT_EQ(shown.Width, 794);
+  ASSERT_EQ(shown.Height, 1123);
+  auto pixel = [&](int x, int y) { return shown.Pixel(x, y); };
   for (int x : {2, 400, 791}) {
     EXPECT_EQ(pixel(x, 4), Rgb(0, 0, 255)) << x;
     EXPECT_EQ(pixel(x, 560), Rgb(255, 255, 255)) << x;

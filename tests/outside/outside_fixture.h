@@ -1,53 +1,35 @@
 #pragma once
-// A temporary folder per test for the outside programs and libraries, and
-// the built libraries' places.
+// A temporary folder per test for the outside programs and libraries, the
+// built libraries' places and a command's output.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <optional>
 #include <string>
 
+// ReadAll, WriteAll and ScopedEnv.
+#include "tests/environment/environment_fixture.h"
+
 namespace kwtest {
-
-inline std::string ReadAll(const std::string& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-inline void WriteAll(const std::string& Path, const std::string& Text) {
-  std::filesystem::create_directories(std::filesystem::path(Path).parent_path());
-  std::ofstream(Path, std::ios::binary) << Text;
-}
 
 // The build folder of a library or program under outside/.
 inline std::string OutsideBuildDir(const std::string& Name) {
   return std::string(KW_TEST_BINARY_DIR_PATH) + "/outside/" + Name + "/";
 }
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* Name, const std::string& Value) : FName(Name) {
-    if (const char* old = std::getenv(Name)) FSaved = old;
-    ::setenv(Name, Value.c_str(), 1);
+// What a command printed on its standard output.
+inline std::string RunOutput(const std::string& Command) {
+  std::string out;
+  if (FILE* p = ::popen(Command.c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+    ::pclose(p);
   }
-  ~ScopedEnv() {
-    if (FSaved)
-      ::setenv(FName, FSaved->c_str(), 1);
-    else
-      ::unsetenv(FName);
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* FName;
-  std::optional<std::string> FSaved;
-};
+  return out;
+}
 
 class TempFolderTest : public ::testing::Test {
  protected:

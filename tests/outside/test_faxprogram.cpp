@@ -24,17 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string RunOutput(const std::string& Command) {
-  std::string out;
-  if (FILE* p = ::popen(Command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-    ::pclose(p);
-  }
-  return out;
-}
-
 size_t Occurrences(const std::string& Text, const std::string& Part) {
   size_t n = 0;
   for (size_t at = Text.find(Part); at != std::string::npos; at = Text.find(Part, at + 1)) ++n;
@@ -175,7 +164,7 @@ TEST_F(FaxProgramTest, EachRecipientGetsOneTiffClassFDocument) {
   ASSERT_EQ(jobs.size(), 2u);
   for (size_t i = 0; i < documents.size(); ++i) {
     SCOPED_TRACE(documents[i]);
-    const std::string info = RunOutput("tiffinfo '" + documents[i] + "' 2>&1");
+    const std::string info = kwtest::RunOutput("tiffinfo '" + documents[i] + "' 2>&1");
     EXPECT_EQ(Occurrences(info, "Compression Scheme: CCITT Group 3"), 3u) << info;
     EXPECT_EQ(Occurrences(info, "Image Width: 1728"), 3u) << info;
     EXPECT_EQ(Occurrences(info, "Resolution: 204, 196 pixels/inch"), 3u) << info;

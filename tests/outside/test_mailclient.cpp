@@ -32,17 +32,6 @@ struct TDelivered {
   std::vector<std::pair<std::string, std::string>> Attachments;  // file name, bytes
 };
 
-std::string RunOutput(const std::string& Command) {
-  std::string out;
-  if (FILE* p = ::popen(Command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-    ::pclose(p);
-  }
-  return out;
-}
-
 std::string GBText(const std::string& Utf8) { return Utf8ToAnsi(Utf8, 936); }
 
 class MailClientTest : public kwtest::TempFolderTest {
@@ -78,7 +67,7 @@ class MailClientTest : public kwtest::TempFolderTest {
   TDelivered Read(const std::string& File) {
     const std::string out = Root + "read" + std::to_string(++FReads) + "/";
     fs::create_directories(out);
-    std::istringstream lines(RunOutput(std::string(kwtest::kPython) + " " + std::string(KW_TEST_SOURCE_DIR_PATH) +
+    std::istringstream lines(kwtest::RunOutput(std::string(kwtest::kPython) + " " + std::string(KW_TEST_SOURCE_DIR_PATH) +
                                        "/tests/outside/read_mail.py '" + File + "' '" + out + "'"));
     TDelivered d;
     std::string line;

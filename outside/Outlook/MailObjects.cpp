@@ -47,10 +47,11 @@ class TMailAttachments : public TAutoObject {
       if (!in) throw EMailError("Cannot open the attachment " + path);
       std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
       if (in.bad()) throw EMailError("Cannot read the attachment " + path);
+      // The name is taken from the UTF-8 path: in GBK and Big5 a "\\" byte
+      // may be the second half of a character.
       const size_t slash = systemPath.find_last_of('/');
-      TAttachment a{slash == std::string::npos ? systemPath : systemPath.substr(slash + 1), std::move(bytes)};
-      // The name went through UTF-8 already; keep only what a name may hold.
-      a.FileName = FileNameText(Utf8ToAnsi(a.FileName, CP_UTF8), CP_UTF8);
+      TAttachment a{FileNameText(slash == std::string::npos ? systemPath : systemPath.substr(slash + 1)),
+                    std::move(bytes)};
       FState->Attachments.push_back(std::move(a));
       return Variant();
     });

@@ -181,9 +181,8 @@ std::string SubjectText(const AnsiString& Text, unsigned CodePage) {
   return line;
 }
 
-std::string FileNameText(const AnsiString& Name, unsigned CodePage) {
-  int bad = 0;
-  WideString wide = AnsiToWide(Name, CodePage, bad);
+std::string FileNameText(const std::string& Utf8Name) {
+  WideString wide = Utf8ToWide(Utf8Name);
   for (char16_t& c : wide)
     if (c == u'\uFFFD' || c < 0x20 || c == 0x7F) c = u'_';
   return WideToUtf8(wide);

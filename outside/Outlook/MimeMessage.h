@@ -50,9 +50,9 @@ std::vector<TRecipient> ParseRecipients(const AnsiString& Text, unsigned CodePag
 // characters of the code page.
 std::string SubjectText(const AnsiString& Text, unsigned CodePage);
 
-// A file name (in the code page) as UTF-8; bytes that are not characters of
-// the code page become "_" (a file name is not worth refusing a mail for).
-std::string FileNameText(const AnsiString& Name, unsigned CodePage);
+// A file name in UTF-8 with undecodable bytes (U+FFFD) and control
+// characters made "_" (a file name is not worth refusing a mail for).
+std::string FileNameText(const std::string& Utf8Name);
 
 // RFC 2047 encoded words ("=?UTF-8?B?...?=") for a UTF-8 text, each at most
 // 75 characters, joined by a folding line break.

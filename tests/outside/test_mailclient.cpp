@@ -59,9 +59,10 @@ class MailClientTest : public kwtest::TempFolderTest {
     return OleCall(OleGet(folder, "Items"), "Add");
   }
 
+  // A file named in UTF-8, as the caller names it: in the code page.
   std::string Attachment(const std::string& Name, const std::string& Bytes) {
     kwtest::WriteAll(Root + "files/" + Name, Bytes);
-    return Root + "files/" + Name;
+    return GBText(Root + "files/" + Name);
   }
 
   TDelivered Read(const std::string& File) {
@@ -117,7 +118,7 @@ TEST_F(MailClientTest, SendsSubjectAndAttachmentsThroughSmtp) {
   OleSet(item, "Subject", GBText(subjectUtf8));
   Variant attachments = OleGet(item, "Attachments");
   OleCall(attachments, "Add", {Attachment("ZKPW31_20261213101500_1.jpg", page1)});
-  OleCall(attachments, "Add", {Attachment("ZKPW31_20261213101500_2.jpg", page2)});
+  OleCall(attachments, "Add", {Attachment("凭证 2.jpg", page2)});
   EXPECT_EQ(OleGet(attachments, "Count").AsInteger(), 2);
   OleCall(item, "Send");
 
@@ -136,7 +137,7 @@ TEST_F(MailClientTest, SendsSubjectAndAttachmentsThroughSmtp) {
   ASSERT_EQ(d.Attachments.size(), 2u);
   EXPECT_EQ(d.Attachments[0].first, "ZKPW31_20261213101500_1.jpg");
   EXPECT_TRUE(d.Attachments[0].second == page1);
-  EXPECT_EQ(d.Attachments[1].first, "ZKPW31_20261213101500_2.jpg");
+  EXPECT_EQ(d.Attachments[1].first, "凭证 2.jpg");
   EXPECT_TRUE(d.Attachments[1].second == page2);
 
   // A sent item is done with.
@@ -257,18 +258,31 @@ TEST_F(MailClientTest, ServerFailuresAreReported) {
   kwtest::SmtpServer refusing("refusing.Refuse", {}, Root + "handlers");
   ASSERT_TRUE(refusing.Ready);
 
-  // Accepts connections and closes them at once.
-  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  socklen_t n = sizeof a;
-  ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &n);
-  ::listen(listener, 4);
-  const int dropPort = ntohs(a.sin_port);
-  std::thread dropper([listener] {
-    const int c = ::accept(listener, nullptr, nullptr);
+  // Two bare listeners: one closes each connection at once, the other
+  // holds it without a word until the client gives up.
+  auto listen = [](int& Port) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t n = sizeof a;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &n);
+    ::listen(listener, 4);
+    Port = ntohs(a.sin_port);
+    return listener;
+  };
+  int dropPort = 0, silentPort = 0;
+  const int dropping = listen(dropPort), silent = listen(silentPort);
+  std::thread dropper([dropping] {
+    const int c = ::accept(dropping, nullptr, nullptr);
+    if (c >= 0) ::close(c);
+  });
+  std::thread holder([silent] {
+    const int c = ::accept(silent, nullptr, nullptr);
+    char byte;
+    while (c >= 0 && ::recv(c, &byte, 1, 0) > 0) {
+    }
     if (c >= 0) ::close(c);
   });
 
@@ -279,10 +293,11 @@ TEST_F(MailClientTest, ServerFailuresAreReported) {
       {refusing.Port, "550"},
       {dropPort, "the server closed the connection"},
       {kwtest::FreePort(), "Couldn't connect"},
+      {silentPort, "timed out"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Port);
-    WriteSettings("Server=127.0.0.1:" + std::to_string(c.Port) + "\nTimeout=10\n");
+    WriteSettings("Server=127.0.0.1:" + std::to_string(c.Port) + "\nTimeout=1\n");
     Variant item = NewItem();
     OleSet(item, "To", "someone@example.com");
     try {
@@ -295,7 +310,9 @@ TEST_F(MailClientTest, ServerFailuresAreReported) {
     }
   }
   dropper.join();
-  ::close(listener);
+  holder.join();
+  ::close(dropping);
+  ::close(silent);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 // terminating NUL) is refused before anything is written. A file that cannot
 // be finished is removed, so a failure never leaves half a picture behind.
 //
-// JPG: baseline, quality 90, RGB. GIF: GIF89a with one palette; a picture of
+// JPG: baseline, quality 90, RGB. GIF: one image with one palette; a picture of
 // at most 256 colours keeps its colours exactly, a richer one is reduced to
 // 256 colours by median cut.
 

@@ -53,6 +53,26 @@ class SmtpServer {
   // Arguments go to its constructor; ModuleFolder is put on PYTHONPATH.
   SmtpServer(const std::string& Handler, const std::vector<std::string>& Arguments,
              const std::string& ModuleFolder = {}) {
+    // Another program may take the free port first: then the server ends at
+    // once and another port is tried.
+    for (int attempt = 0; attempt < 3 && !Ready; ++attempt) Start(Handler, Arguments, ModuleFolder);
+  }
+  ~SmtpServer() {
+    if (Pid > 0) {
+      ::kill(Pid, SIGTERM);
+      int status = 0;
+      ::waitpid(Pid, &status, 0);
+    }
+  }
+  SmtpServer(const SmtpServer&) = delete;
+  SmtpServer& operator=(const SmtpServer&) = delete;
+
+  int Port = 0;
+  pid_t Pid = -1;
+  bool Ready = false;
+
+ private:
+  void Start(const std::string& Handler, const std::vector<std::string>& Arguments, const std::string& ModuleFolder) {
     Port = FreePort();
     std::vector<std::string> args = {kPython, "-m", "aiosmtpd", "-n", "-l", "127.0.0.1:" + std::to_string(Port),
                                      "-c", Handler};
@@ -71,26 +91,19 @@ class SmtpServer {
     for (int i = 0; i < 200 && Pid > 0 && !Accepts(Port); ++i) {
       int status = 0;
       if (::waitpid(Pid, &status, WNOHANG) == Pid) {
-        Pid = -1;  // it ended: a missing module or a handler that does not load
+        Pid = -1;  // it ended: a port taken, a missing module or a handler that does not load
         break;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     Ready = Pid > 0 && Accepts(Port);
-  }
-  ~SmtpServer() {
-    if (Pid > 0) {
+    if (!Ready && Pid > 0) {
       ::kill(Pid, SIGTERM);
       int status = 0;
       ::waitpid(Pid, &status, 0);
+      Pid = -1;
     }
   }
-  SmtpServer(const SmtpServer&) = delete;
-  SmtpServer& operator=(const SmtpServer&) = delete;
-
-  int Port = 0;
-  pid_t Pid = -1;
-  bool Ready = false;
 };
 
 }  // namespace kwtest

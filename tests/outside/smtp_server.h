@@ -21,8 +21,8 @@ extern char** environ;
 
 namespace kwtest {
 
-// A port nobody listens on at the moment.
-inline int FreePort() {
+// A socket listening on 127.0.0.1 at a port of the system's choosing.
+inline int ListenOnFreePort(int& Port) {
   const int s = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
@@ -30,8 +30,16 @@ inline int FreePort() {
   ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
   socklen_t n = sizeof a;
   ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-  ::close(s);
-  return ntohs(a.sin_port);
+  ::listen(s, 4);
+  Port = ntohs(a.sin_port);
+  return s;
+}
+
+// A port nobody listens on at the moment.
+inline int FreePort() {
+  int port = 0;
+  ::close(ListenOnFreePort(port));
+  return port;
 }
 
 inline bool Accepts(int Port) {

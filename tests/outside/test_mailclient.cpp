@@ -260,20 +260,8 @@ TEST_F(MailClientTest, ServerFailuresAreReported) {
 
   // Two bare listeners: one closes each connection at once, the other
   // holds it without a word until the client gives up.
-  auto listen = [](int& Port) {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &n);
-    ::listen(listener, 4);
-    Port = ntohs(a.sin_port);
-    return listener;
-  };
   int dropPort = 0, silentPort = 0;
-  const int dropping = listen(dropPort), silent = listen(silentPort);
+  const int dropping = kwtest::ListenOnFreePort(dropPort), silent = kwtest::ListenOnFreePort(silentPort);
   std::thread dropper([dropping] {
     const int c = ::accept(dropping, nullptr, nullptr);
     if (c >= 0) ::close(c);

@@ -380,6 +380,7 @@ const char* const kAssetForm = R"(object frmAsset: TForm
     Style = csSimple
     Items.Strings = (
       '部门')
+    ItemIndex = 0
   end
   object lstRows: TListBox
     Items.Strings = (
@@ -483,6 +484,7 @@ TEST_F(CodeConverter, Big5InterfaceConvertsEveryKindOfControl) {
     EXPECT_EQ(list->Style(), csOwnerDrawFixed);
     EXPECT_EQ(list->ItemIndex(), 0) << "a combo box without a selection gets its first item";
     EXPECT_EQ(w.Get<TComboBox>("cboSimple")->Style(), csSimple);
+    EXPECT_EQ(w.Get<TComboBox>("cboSimple")->Text(), B5("部門")) << "the edit shows the converted item";
 
     ASSERT_EQ(w.Rows()->Count(), 2);
     EXPECT_EQ(w.Rows()->Strings(0), B5("資產"));

@@ -94,8 +94,9 @@ class TFontEngine {
   // Glyphs and pen positions of Text, for drawing.
   void Layout(const TFont& Font, const AnsiString& Text, int PixelsPerInch, TTextLayout& Out);
 
-  // The configuration file in use (KW_FONTS_CONF in the environment, else the
-  // one of the source tree).
+  // The configuration file in use: KW_FONTS_CONF in the environment, else
+  // share/kwvoucher/kw-fonts.conf of the build tree or installation that
+  // holds this code (looked for up to three folders above its module).
   static AnsiString ConfigFile();
 
   ~TFontEngine();

@@ -5,7 +5,12 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <tuple>
+#include <utility>
 
 #include "appserver/CompanyData.h"
 #include "appserver/Schema.h"
@@ -201,15 +206,56 @@ TEST(DemoInstallation, KwdemoMakesAFolderTheServerCanUse) {
   session.Connect(VarArrayOf({Variant(kDemoProgram), Variant(kDemoAdmin), Variant("01"), Variant("DEMO")}));
   EXPECT_EQ(session.RunQuery("SELECT COUNT(*) FROM $$ASTTC").Value(0, 0).AsInteger(), 30);
 
-  // Made again over itself, with another size.
-  ASSERT_EQ(RunCommand(Kwdemo() + " " + path + " --vouchers 7"), 0);
+  // Made again over itself, with another size: only when asked to.
+  EXPECT_EQ(RunCommand(Kwdemo() + " " + path + " --vouchers 7"), 2);
+  ASSERT_EQ(RunCommand(Kwdemo() + " " + path + " --vouchers 7 --force"), 0);
   TCompanyData again(config);
   again.Connect(VarArrayOf({Variant(kDemoProgram), Variant(kDemoAdmin), Variant("01"), Variant("DEMO")}));
   EXPECT_EQ(again.RunQuery("SELECT COUNT(*) FROM $$ASTTC").Value(0, 0).AsInteger(), 7);
 
-  EXPECT_EQ(RunCommand(Kwdemo()), 2);
-  EXPECT_EQ(RunCommand(Kwdemo() + " " + path + " --vouchers many"), 2);
-  EXPECT_EQ(RunCommand(Kwdemo() + " " + path + " --company-db ../x"), 1);
+  EXPECT_EQ(RunCommand(Kwdemo() + " " + path + " --company-db ../x --force"), 1);
+}
+
+TEST(DemoInstallation, KwdemoHelpVersionAndUsageErrors) {
+  TTempFolder folder;
+  const std::string out = folder.Path() + "/out.txt", err = folder.Path() + "/err.txt";
+  auto run = [&](const std::string& Args) {
+    const int status = std::system((Kwdemo() + " " + Args + " > " + out + " 2> " + err).c_str());
+    std::ifstream o(out), e(err);
+    return std::tuple{WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+                      std::string((std::istreambuf_iterator<char>(o)), std::istreambuf_iterator<char>()),
+                      std::string((std::istreambuf_iterator<char>(e)), std::istreambuf_iterator<char>())};
+  };
+  {
+    auto [code, text, error] = run("--help");
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(text.rfind("Usage: kwdemo [OPTIONS] FOLDER\n", 0), 0u);
+    EXPECT_NE(text.find("--postgres CONNINFO"), std::string::npos);
+    EXPECT_NE(text.find("--force"), std::string::npos);
+    EXPECT_EQ(error, "");
+  }
+  {
+    auto [code, text, error] = run("--version");
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(text.rfind("kwdemo ", 0), 0u);
+    EXPECT_EQ(error, "");
+  }
+  const std::string path = folder.Path() + "/demo";
+  const std::pair<std::string, const char*> usage[] = {
+      {"", "kwdemo: no folder given"},
+      {path + " --vouchers many", "--vouchers takes a whole number"},
+      {path + " --vouchers", "--vouchers needs a value"},
+      {path + " --bogus", "unknown option --bogus"},
+      {path + " other", "one folder only"},
+      {"--schema mysql", "--schema takes sqlite or postgresql"},
+  };
+  for (const auto& [args, message] : usage) {
+    auto [code, text, error] = run(args);
+    EXPECT_EQ(code, 2) << args;
+    EXPECT_NE(error.find(message), std::string::npos) << args << ": " << error;
+    EXPECT_EQ(text, "") << args;
+  }
+  EXPECT_FALSE(std::filesystem::exists(path)) << "a usage error makes nothing";
 }
 
 TEST(DemoInstallation, KwdemoFillsAPostgreSQLCompanyDatabase) {

@@ -222,17 +222,9 @@ class TQRGenerator {
     return !Stop;
   }
 
-  // KeepWith: room the next band needs on the same page (a group header
-  // is not left alone at the foot of a page).
-  bool PrintBand(TQRCustomBand* Band, TPageUnit KeepWith = 0) {
-    if (!Band || !Band->Enabled() || Stop) return false;
-    if (!StartBand(Band->ForceNewPage())) return false;
-    bool Print = true;
-    Band->BeforePrint(Band, Print);
-    if (!Print) {
-      Band->AfterPrint(Band, false);
-      return false;
-    }
+  // Draws a band that is to print where it fits, after room for it and
+  // KeepWith more was made; false when generation stopped meanwhile.
+  bool PlaceBand(TQRCustomBand* Band, TPageUnit KeepWith) {
     TPageUnit Height = Measure(Band);
     if (EnsureSpace(Height + KeepWith)) {
       if (Stop) return false;
@@ -245,6 +237,21 @@ class TQRGenerator {
       if (Item->Printable()) Item->Draw(Writer);
     NextTop += Height;
     ++BandsOnPage;
+    return true;
+  }
+
+  // KeepWith: room the next band needs on the same page (a group header
+  // is not left alone at the foot of a page).
+  bool PrintBand(TQRCustomBand* Band, TPageUnit KeepWith = 0) {
+    if (!Band || !Band->Enabled() || Stop) return false;
+    if (!StartBand(Band->ForceNewPage())) return false;
+    bool Print = true;
+    Band->BeforePrint(Band, Print);
+    if (!Print) {
+      Band->AfterPrint(Band, false);
+      return false;
+    }
+    if (!PlaceBand(Band, KeepWith)) return false;
     Band->AfterPrint(Band, true);
     if (Band == Report.PageEndBand()) PageComplete = true;
     if (TQRCustomBand* Child = Band->ChildBand(); Child && Child != Band) PrintBand(Child);
@@ -277,18 +284,7 @@ class TQRGenerator {
       Detail->AfterPrint(Detail, false);
       return true;
     }
-    TPageUnit Height = Measure(Detail);
-    if (EnsureSpace(Height)) {
-      if (Stop) return true;
-      Height = Measure(Detail);
-    }
-    if (!PageOpen || Stop) return true;
-    Writer.OriginX = LeftMargin;
-    Writer.OriginY = NextTop;
-    for (TQRPrintable* Item : Detail->Items())
-      if (Item->Printable()) Item->Draw(Writer);
-    NextTop += Height;
-    ++BandsOnPage;
+    if (!PlaceBand(Detail, 0)) return true;
     ++DetailsOnPage;
     for (TQRPrintable* Item : Items) Item->RecordPrinted();
     Detail->AfterPrint(Detail, true);

@@ -327,6 +327,34 @@ TEST(PageOutputs, ThePdfPrinterWritesTheVectorPdfOnceOneIsRegistered) {
   EXPECT_EQ(&PdfDocumentOutput(), FindPageOutput("Raster PDF"));
 }
 
+TEST(PageOutputs, ThePrinterIsAnOutputLikeTheOthers) {
+  TempFolder work;
+  TPrinterConfig config;
+  config.Printers = {{"PDF", ""}};
+  config.OutputFolder = (work.Path / "default").string();
+  SetPrinterConfig(config);
+  TPageStore store;
+  FillStore(store, 3);
+  TPageOutputJob job;
+  job.Title = "Run";
+  job.Printer = "PDF";
+  job.OutputFolder = work.Path.string();
+  job.Dpi = 20;
+  auto out = CreatePageOutput("Printer", job);
+  EXPECT_EQ(OutputPages(store, {2, 0, 2, true}, *out), 2);
+  EXPECT_EQ(out->Result(), (work.Path / "Run.pdf").string());
+  FILE* p = popen(("pdfinfo '" + (work.Path / "Run.pdf").string() + "' 2>&1").c_str(), "r");
+  std::string info;
+  char buf[4096];
+  size_t n;
+  while (p && (n = fread(buf, 1, sizeof buf, p)) > 0) info.append(buf, n);
+  if (p) pclose(p);
+  EXPECT_NE(info.find("Pages:           4"), std::string::npos) << info;
+  job.Printer = "Office";
+  EXPECT_THROW(CreatePageOutput("Printer", job), EPrinter);
+  ResetPrinterConfig();
+}
+
 TEST(PageOutputs, LpIsToldThePaperAndHowThePageLiesOnIt) {
   struct TCase {
     TPageUnit Width, Height;

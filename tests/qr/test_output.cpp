@@ -53,6 +53,17 @@ class TempFolder {
   fs::path Path;
 };
 
+// The file printer "PDF" alone, writing into Folder, while it lives.
+struct TPdfPrinterOnly {
+  explicit TPdfPrinterOnly(const fs::path& Folder) {
+    TPrinterConfig config;
+    config.Printers = {{"PDF", ""}};
+    config.OutputFolder = Folder.string();
+    SetPrinterConfig(config);
+  }
+  ~TPdfPrinterOnly() { ResetPrinterConfig(); }
+};
+
 // Writes down which pages came, in order.
 class TPageListOutput : public TPageOutput {
  public:
@@ -302,10 +313,7 @@ class TListingDocument : public TPageOutput {
 
 TEST(PageOutputs, ThePdfPrinterWritesTheVectorPdfOnceOneIsRegistered) {
   TempFolder work;
-  TPrinterConfig config;
-  config.Printers = {{"PDF", ""}};
-  config.OutputFolder = work.Path.string();
-  SetPrinterConfig(config);
+  TPdfPrinterOnly printers(work.Path);
   TPageStore store;
   FillStore(store, 2);
   TPageOutputClass vector;
@@ -319,7 +327,6 @@ TEST(PageOutputs, ThePdfPrinterWritesTheVectorPdfOnceOneIsRegistered) {
   settings.Copies = 2;
   TPrintJobResult result = PrintPageStoreEx(store, settings);
   UnregisterPageOutput("Vector PDF");
-  ResetPrinterConfig();
   EXPECT_EQ(result.FileName, (work.Path / "Vouchers.pdf").string());
   std::ifstream in(result.FileName);
   std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -329,10 +336,7 @@ TEST(PageOutputs, ThePdfPrinterWritesTheVectorPdfOnceOneIsRegistered) {
 
 TEST(PageOutputs, ThePrinterIsAnOutputLikeTheOthers) {
   TempFolder work;
-  TPrinterConfig config;
-  config.Printers = {{"PDF", ""}};
-  config.OutputFolder = (work.Path / "default").string();
-  SetPrinterConfig(config);
+  TPdfPrinterOnly printers(work.Path / "default");
   TPageStore store;
   FillStore(store, 3);
   TPageOutputJob job;
@@ -352,7 +356,6 @@ TEST(PageOutputs, ThePrinterIsAnOutputLikeTheOthers) {
   EXPECT_NE(info.find("Pages:           4"), std::string::npos) << info;
   job.Printer = "Office";
   EXPECT_THROW(CreatePageOutput("Printer", job), EPrinter);
-  ResetPrinterConfig();
 }
 
 TEST(PageOutputs, LpIsToldThePaperAndHowThePageLiesOnIt) {

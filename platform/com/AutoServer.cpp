@@ -12,7 +12,8 @@ using namespace kw_protocol;
 
 // ---- TAutoDispatcher ------------------------------------------------------------
 
-TAutoDispatcher::TAutoDispatcher(TCreator Creator) : FCreator(std::move(Creator)) {}
+TAutoDispatcher::TAutoDispatcher(TCreator Creator)
+    : FCreator(std::move(Creator)), FMaxRequestElements(DefaultMaxRequestElements) {}
 
 TAutoDispatcher::~TAutoDispatcher() {
   // Release in creation order's reverse, like a client dropping its objects.
@@ -49,7 +50,7 @@ IDispatch* TAutoDispatcher::Lookup(uint32_t Id) const {
 
 TByteBuffer TAutoDispatcher::Handle(std::string_view Request) {
   try {
-    TRequest q = DecodeRequest(Request, this);
+    TRequest q = DecodeRequest(Request, this, FMaxRequestElements);
     switch (q.Kind) {
       case mkCreateObject: {
         Variant obj = FCreator(q.ClassName);
@@ -83,7 +84,8 @@ TByteBuffer TAutoDispatcher::Handle(std::string_view Request) {
 
 // ---- TAutoServer ------------------------------------------------------------------
 
-TAutoServer::TAutoServer() : FMaxRequestSize(DefaultMaxRequestSize) {}
+TAutoServer::TAutoServer()
+    : FMaxRequestSize(DefaultMaxRequestSize), FMaxRequestElements(DefaultMaxRequestElements) {}
 
 TAutoServer::~TAutoServer() { Stop(); }
 
@@ -216,6 +218,7 @@ void TAutoServer::Serve(TConnection& Connection) {
   const int fd = Connection.Socket.Fd();
   {
     TAutoDispatcher dispatcher([this](const AnsiString& Name) { return CreateServed(Name); });
+    dispatcher.SetMaxRequestElements(FMaxRequestElements);
     TByteBuffer request;
     while (!FStopping) {
       try {

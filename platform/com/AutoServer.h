@@ -42,6 +42,9 @@ class TAutoDispatcher : public IObjectMarshaler {
   // that have none. Never raises: failures become error replies.
   TByteBuffer Handle(std::string_view Request);
 
+  // The most array elements one request may carry (DecodeRequest).
+  void SetMaxRequestElements(size_t Elements) { FMaxRequestElements = Elements; }
+
   // Objects currently held for the client.
   size_t ObjectCount() const { return FObjects.size(); }
 
@@ -59,6 +62,7 @@ class TAutoDispatcher : public IObjectMarshaler {
   std::map<uint32_t, TEntry> FObjects;
   std::map<IDispatch*, uint32_t> FIds;
   uint32_t FNextId = 1;
+  size_t FMaxRequestElements;
 };
 
 class TAutoServer {
@@ -76,6 +80,7 @@ class TAutoServer {
 
   // Limits; set before Start.
   void SetMaxRequestSize(uint32_t Bytes) { FMaxRequestSize = Bytes; }
+  void SetMaxRequestElements(size_t Elements) { FMaxRequestElements = Elements; }
   // The longest pause allowed inside a frame (a client may idle between
   // frames as long as it likes).
   void SetFrameTimeout(int Milliseconds) { FFrameTimeoutMs = Milliseconds; }
@@ -116,6 +121,7 @@ class TAutoServer {
   std::atomic<bool> FStopping{false};
   int FPort = 0;
   uint32_t FMaxRequestSize;
+  size_t FMaxRequestElements;
   int FFrameTimeoutMs = 30000;
   int FMaxConnections = 256;
   std::function<void(const AnsiString&)> FLog;

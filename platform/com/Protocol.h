@@ -43,6 +43,9 @@ constexpr uint8_t ProtocolVersion = 1;
 constexpr uint32_t DefaultMaxRequestSize = 16u << 20;
 constexpr uint32_t DefaultMaxReplySize = 1u << 30;
 constexpr size_t MaxNameLength = 1024;
+// Array elements of one request, all arrays together: far above what a call
+// passes (a layout of some thousand lines), far below what would hurt.
+constexpr size_t DefaultMaxRequestElements = 1u << 20;
 
 enum TMessageKind : uint8_t {
   mkCreateObject = 1,
@@ -89,8 +92,10 @@ TByteBuffer EncodeInvoke(uint32_t ObjectId, TInvokeKind Kind, const AnsiString& 
                          const std::vector<Variant>& Args, const std::vector<bool>& ByRef,
                          IObjectMarshaler* Objects);
 TByteBuffer EncodeRelease(uint32_t ObjectId);
-// Raises EMarshalError for a malformed request.
-TRequest DecodeRequest(std::string_view Payload, IObjectMarshaler* Objects);
+// Raises EMarshalError for a malformed request or one with more than
+// MaxElements array elements.
+TRequest DecodeRequest(std::string_view Payload, IObjectMarshaler* Objects,
+                       size_t MaxElements = DefaultMaxRequestElements);
 
 // A Result reply: the result and the by-reference arguments.
 TByteBuffer EncodeResult(const Variant& Result, const std::vector<Variant>& Args,

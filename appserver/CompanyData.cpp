@@ -66,6 +66,7 @@ void TCompanyData::Connect(const TSessionInfo& Session) {
   if (backend->Query("SELECT MF001 FROM ADMMF WHERE MF001 = ?", {Variant(Session.UserCode)}).RowCount() == 0)
     throw ERequestRefused("Connect refused: \"" + Session.UserCode + "\" is not a user of the company database " +
                           Session.CompanyDatabase);
+  backend->SetSessionUser(Session.UserCode);
   FBackend = std::move(backend);
   FSession = Session;
   FSchemesLoaded = false;

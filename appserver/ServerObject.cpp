@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "appserver/AppServerErrors.h"
+#include "platform/com/CallContext.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Registry.h"
 
@@ -147,7 +148,16 @@ void WriteRowSet(const TRowSet& Rows, TDataPacketWriter& Writer) {
   }
 }
 
-TServerObject::TServerObject(TDatabaseConfig Config) : FData(std::make_unique<TCompanyData>(std::move(Config))) {
+namespace {
+// A client statement stops when its call is no longer wanted.
+TDatabaseConfig WithCallCancellation(TDatabaseConfig Config) {
+  if (!Config.Limits.Cancelled) Config.Limits.Cancelled = CurrentCallCancelled;
+  return Config;
+}
+}  // namespace
+
+TServerObject::TServerObject(TDatabaseConfig Config)
+    : FData(std::make_unique<TCompanyData>(WithCallCancellation(std::move(Config)))) {
   TCompanyData& data = *FData;
   AddProvider("Provider1", std::make_unique<TQueryProvider>(data));
   AddProvider("Provider2", std::make_unique<TQueryProvider>(data));

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "platform/com/CallContext.h"
 #include "platform/com/Protocol.h"
 #include "platform/rtl/AnsiText.h"
 #include "platform/rtl/Format.h"
@@ -235,7 +236,11 @@ void TAutoServer::Serve(TConnection& Connection) {
         Log("Client dropped: " + e.Message);
         break;
       }
-      TByteBuffer reply = dispatcher.Handle(request);
+      TByteBuffer reply;
+      {
+        TCallScope call(fd, FStopping);
+        reply = dispatcher.Handle(request);
+      }
       if (reply.Empty()) continue;
       if (static_cast<uint8_t>(reply[0]) == mkError && static_cast<uint8_t>(reply[1]) == ecProtocol)
         Log("Request refused: malformed");

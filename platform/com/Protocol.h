@@ -13,11 +13,15 @@
 //                   argument count, then per argument a flag byte (1 = by
 //                   reference) and the Variant  -> Result or Error
 //   3 Release       object number                 (no reply)
+//   4 Challenge     the client's nonce            -> Challenged or Error
+//   5 Prove         the client's proof            -> Result (empty) or Error
+//                   (Authentication.h: only servers with a secret take these)
 // Replies (server to client), first byte:
 //   0x81 Result     the result Variant, the count of written-back arguments,
 //                   then per argument its position and Variant
 //   0x82 Error      error class (0 EOleError, 1 EOleSysError, 2 EOleException,
 //                   3 protocol error), status code, message, source
+//   0x83 Challenged the server's nonce and its proof
 // Automation references travel as object numbers of the server's table
 // (Marshal.h); the server's root object of a connection is the one made by
 // CreateObject.
@@ -51,8 +55,11 @@ enum TMessageKind : uint8_t {
   mkCreateObject = 1,
   mkInvoke = 2,
   mkRelease = 3,
+  mkChallenge = 4,
+  mkProve = 5,
   mkResult = 0x81,
   mkError = 0x82,
+  mkChallenged = 0x83,
 };
 
 enum TErrorClass : uint8_t { ecOleError = 0, ecOleSysError = 1, ecOleException = 2, ecProtocol = 3 };

@@ -144,6 +144,7 @@ void TSocketConnection::ConnectTo(const AnsiString& Where, int ToPort) {
   TRemoteChannel::TOptions options;
   options.ConnectTimeoutMs = FConnectTimeout;
   options.CallTimeoutMs = FCallTimeout;
+  options.SharedSecret = FSharedSecret;
   std::shared_ptr<TRemoteChannel> channel = TRemoteChannel::Connect(Where, ToPort, options);
   try {
     FAppServer = channel->CreateObject(FServerName.empty() ? FServerGUID : FServerName);

@@ -265,13 +265,19 @@ TRowSet TPostgresBackend::StreamClientStatement(const AnsiString& Sql) {
 void TPostgresBackend::CheckQualifier(const AnsiString& Name) {
   const AnsiString schema = LowerCase(Name);
   if (schema == SchemaName(FCompanyDatabase) || schema == "pg_catalog" || schema == "information_schema") return;
-  if (!SchemaExists(schema)) return;  // a table or an alias
+  if (FPlainNames.count(schema)) return;
+  if (!SchemaExists(schema)) {  // a table or an alias
+    FPlainNames.insert(schema);
+    return;
+  }
   QualifierOf(Name);
 }
 
 TRowSet TPostgresBackend::QueryReadOnly(const AnsiString& Sql) {
   if (FInTransaction)
     throw EAppServerError("A client statement cannot run inside a transaction that writes");
+  // Names found not to be schemas are remembered for one statement only.
+  FPlainNames.clear();
   ExecuteScript("BEGIN READ ONLY");
   try {
     TRowSet rows = StreamClientStatement(Sql);

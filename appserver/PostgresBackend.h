@@ -61,5 +61,8 @@ class TPostgresBackend final : public TSqlBackend {
   bool SchemaExists(const AnsiString& Schema);
 
   pg_conn* FConn = nullptr;
+  // Names a client statement wrote before "." that are no schema (aliases,
+  // tables): looked up once per statement.
+  std::set<AnsiString> FPlainNames;
   const void* FCopyWriter = nullptr;
 };

@@ -10,7 +10,8 @@
 // "Statement Limits" limits client statements, and section "Server
 // Information" may give "ListenAddress" (default 127.0.0.1, this machine
 // only), "ServerPort" (default 211), "MaxConnections", "MaxConnectionsPerAddress",
-// "IdleTimeout" (seconds a connection may stay silent) and "SharedSecret"
+// "IdleTimeout" (seconds a connection may stay silent), "MaxRequestElements"
+// (array elements of one request, all arrays together) and "SharedSecret"
 // (required to listen on anything but loopback; clients must prove they
 // know it). The command line wins over the file; the folder defaults to
 // the ServerPath of the registry key Software\KWE\Tandril. Each connection,
@@ -135,6 +136,8 @@ int main(int argc, char** argv) {
     server.SetMaxConnections(maxConnections);
     server.SetMaxConnectionsPerAddress(ini.ReadInteger(section, "MaxConnectionsPerAddress", 32));
     server.SetIdleTimeout(ini.ReadInteger(section, "IdleTimeout", 3600) * 1000);
+    const int elements = ini.ReadInteger(section, "MaxRequestElements", 0);
+    if (elements > 0) server.SetMaxRequestElements(static_cast<size_t>(elements));
     server.SetSharedSecret(ini.ReadString(section, "SharedSecret", ""));
     server.SetLog(Log);
     server.Start(address, port);

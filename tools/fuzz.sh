@@ -34,6 +34,6 @@ for target in fuzz_marshal fuzz_statements; do
   # A decoder that believes a length allocates: 512 MB of memory ends the run.
   "$out/$target" "$out/corpus/$target" -max_total_time="$seconds" -rss_limit_mb=512 -malloc_limit_mb=256 \
     -max_len=4096 -print_final_stats=1 -artifact_prefix="$out/findings/$target-" 2>&1 |
-    grep -E '^(#[0-9]+ *DONE|stat::|Done|==[0-9]+==ERROR|SUMMARY|artifact_prefix|Test unit written)' || true
+    grep -E '^(#[0-9]+[[:space:]]+(INITED|DONE)|stat::|Done|==[0-9]+==ERROR|SUMMARY|Test unit written)' || true
 done
 ls "$out/findings"

@@ -199,16 +199,19 @@ TEST(MarshalCall, ArraysThatWouldWrapOrBalloonAreRefusedBeforeAllocating) {
     w.U16(varArray | varSmallint); w.U8(2); w.I32(0); w.U32(2); w.I32(INT32_MIN); w.U32(0);
   });
   TAutoDispatcher dispatcher([](const AnsiString&) { return Variant(DispatchPtr::Attach(new TCalculator())); });
+  auto expectRefused = [&](const std::string& Request, const char* Reason) {
+    std::vector<Variant> none;
+    try {
+      DecodeReply(dispatcher.Handle(Request), none, {}, nullptr);
+      ADD_FAILURE() << "accepted";
+    } catch (const EMarshalError& e) {
+      EXPECT_NE(e.Message.find(Reason), AnsiString::npos) << e.Message;
+    }
+  };
   const long before = PeakMemoryKB();
   for (const std::string& request : {wrapped, wrappedSecond}) {
     EXPECT_LT(request.size() + FrameHeaderSize, 48u);
-    std::vector<Variant> none;
-    try {
-      DecodeReply(dispatcher.Handle(request), none, {}, nullptr);
-      ADD_FAILURE() << "accepted";
-    } catch (const EMarshalError& e) {
-      EXPECT_NE(e.Message.find("array bound out of range"), AnsiString::npos) << e.Message;
-    }
+    expectRefused(request, "array bound out of range");
   }
   EXPECT_LT(PeakMemoryKB() - before, 64 * 1024);
 
@@ -221,13 +224,7 @@ TEST(MarshalCall, ArraysThatWouldWrapOrBalloonAreRefusedBeforeAllocating) {
       w.Raw(std::string(600, 'x').data(), 600);
     }
   });
-  std::vector<Variant> none;
-  try {
-    DecodeReply(dispatcher.Handle(manyElements), none, {}, nullptr);
-    ADD_FAILURE() << "accepted";
-  } catch (const EMarshalError& e) {
-    EXPECT_NE(e.Message.find("more than 1000 array elements"), AnsiString::npos) << e.Message;
-  }
+  expectRefused(manyElements, "more than 1000 array elements");
 }
 
 // Arrays at either end of the integer range travel whole; encoding counts

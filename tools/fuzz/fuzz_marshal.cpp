@@ -47,8 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   try {
     std::vector<Variant> args(4);
     kw_protocol::DecodeReply(bytes, args, {true, false, true, true}, &objects);
-  } catch (const EOleError&) {
-  } catch (const EOleException&) {
+  } catch (const EOleError&) {  // the error classes of replies derive from it
   }
   return 0;
 }

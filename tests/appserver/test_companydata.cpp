@@ -14,6 +14,7 @@
 #include "appserver/CompanyData.h"
 #include "platform/rtl/AnsiText.h"
 #include "platform/rtl/CodePages.h"
+#include "platform/rtl/IniFile.h"
 #include "tests/appserver/appserver_fixture.h"
 #include "tests/appserver/report_statement.h"
 
@@ -509,6 +510,47 @@ TEST_P(CompanyDataTest, ConnectChecksTheUserAndTheDatabase) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, CompanyDataTest, ::testing::Values(TBackendKind::SQLite, TBackendKind::PostgreSQL),
                          [](const ::testing::TestParamInfo<TBackendKind>& Info) { return BackendName(Info.param); });
+
+// The limits come from the server configuration and reach the sessions'
+// statements; without the section the defaults hold; negative values are
+// refused.
+TEST(CompanyDataLimits, TheStatementLimitsComeFromTheServerConfiguration) {
+  TTempFolder folder;
+  const AnsiString ini = folder.Path() + "/TandrilS.ini";
+  TDatabaseConfig defaults = ReadServerDatabaseConfig(folder.Path());
+  EXPECT_EQ(defaults.Limits.MaxRows, 2000000);
+  EXPECT_EQ(defaults.Limits.MaxResultBytes, int64_t{512} << 20);
+  EXPECT_EQ(defaults.Limits.MaxSeconds, 300);
+  {
+    TMemIniFile file(ini);
+    file.WriteInteger("Statement Limits", "MaxRows", 50);
+    file.WriteInteger("Statement Limits", "MaxResultMB", 2);
+    file.WriteInteger("Statement Limits", "MaxSeconds", 0);
+    file.UpdateFile();
+  }
+  TDatabaseConfig config = ReadServerDatabaseConfig(folder.Path());
+  EXPECT_EQ(config.Limits.MaxRows, 50);
+  EXPECT_EQ(config.Limits.MaxResultBytes, 2 << 20);
+  EXPECT_EQ(config.Limits.MaxSeconds, 0);
+  TDemoOptions demo;
+  demo.Vouchers = 60;
+  MakeDemoCompany(config, demo);
+  TCompanyData session(config);
+  session.Connect(Strings({kDemoProgram, kDemoAdmin, "01", "DEMO"}));
+  EXPECT_EQ(session.RunQuery("SELECT TC002 FROM $$ASTTC WHERE TC002 <> '' LIMIT 50").RowCount(), 50);
+  try {
+    session.RunQuery("SELECT TC002 FROM $$ASTTC");
+    ADD_FAILURE() << "more rows than the limit were served";
+  } catch (const ERequestRefused& e) {
+    EXPECT_NE(e.Message.find("more than 50 rows"), AnsiString::npos) << e.Message;
+  }
+  {
+    TMemIniFile file(ini);
+    file.WriteInteger("Statement Limits", "MaxSeconds", -1);
+    file.UpdateFile();
+  }
+  EXPECT_THROW(ReadServerDatabaseConfig(folder.Path()), EDatabaseError);
+}
 
 // The same demo data on both backends gives the same report rows. The
 // statement orders by voucher only, so lines within a voucher are compared

@@ -129,13 +129,14 @@ std::vector<AnsiString> ParseValueArray(const Variant& Value, int Count, const c
   if (!VarIsArray(Value) || VarArrayDimCount(Value) != 1)
     throw ERequestRefused(AnsiString(What) + " refused: the parameters must be a list of " + std::to_string(Count) +
                           " values");
-  int low = VarArrayLowBound(Value, 1), high = VarArrayHighBound(Value, 1);
+  // In 64 bits: bounds near the ends of the int range must not overflow.
+  const int64_t low = VarArrayLowBound(Value, 1), high = VarArrayHighBound(Value, 1);
   if (high - low + 1 != Count)
     throw ERequestRefused(AnsiString(What) + " refused: the parameters must be a list of " + std::to_string(Count) +
                           " values, not " + std::to_string(high - low + 1));
   std::vector<AnsiString> out;
-  for (int i = low; i <= high; ++i) {
-    Variant element = Value.GetElement({i});
+  for (int64_t i = low; i <= high; ++i) {
+    Variant element = Value.GetElement({static_cast<int>(i)});
     TVarType type = element.VarType();
     if ((type & varArray) || type == varDispatch || type == varUnknown)
       throw ERequestRefused(AnsiString(What) + " refused: value " + std::to_string(i - low + 1) +

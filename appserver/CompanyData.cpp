@@ -26,10 +26,12 @@ TSqlBackend& TCompanyData::Backend() {
 void TCompanyData::Connect(const Variant& Params) {
   if (!VarIsArray(Params) || VarArrayDimCount(Params) != 1)
     throw ERequestRefused("Connect refused: the parameters must be a list [program, user, company, database, main table]");
-  int low = VarArrayLowBound(Params, 1), high = VarArrayHighBound(Params, 1);
+  const int64_t low = VarArrayLowBound(Params, 1), high = VarArrayHighBound(Params, 1);
   if (high - low < 3)
     throw ERequestRefused("Connect refused: the parameters must hold at least program, user, company and database");
-  std::vector<AnsiString> values = ParseValueArray(Params, high - low + 1, "Connect");
+  if (high - low > 16)
+    throw ERequestRefused("Connect refused: the parameters must be a list [program, user, company, database, main table]");
+  std::vector<AnsiString> values = ParseValueArray(Params, static_cast<int>(high - low + 1), "Connect");
   values.resize(5);
   Connect(TSessionInfo{Trim(values[0]), Trim(values[1]), Trim(values[2]), Trim(values[3]), Trim(values[4])});
 }
@@ -41,6 +43,7 @@ void TCompanyData::Connect(const TSessionInfo& Session) {
   if (backend->Query("SELECT MF001 FROM ADMMF WHERE MF001 = ?", {Variant(Session.UserCode)}).RowCount() == 0)
     throw ERequestRefused("Connect refused: \"" + Session.UserCode + "\" is not a user of the company database " +
                           Session.CompanyDatabase);
+  backend->SetSessionUser(Session.UserCode);
   FBackend = std::move(backend);
   FSession = Session;
   FSchemes = std::make_unique<TConditionSchemes>(*this);
@@ -171,10 +174,9 @@ int TCompanyData::WriteLayout(bool IsUpdate, const Variant& Lines, const Variant
   if (!VarIsArray(Lines) || VarArrayDimCount(Lines) != 1)
     throw ERequestRefused(AnsiString(what) + " refused: the layout text must be a list of lines");
   AnsiString text;
-  int low = VarArrayLowBound(Lines, 1), high = VarArrayHighBound(Lines, 1);
-  text.reserve(static_cast<std::size_t>(high - low + 1) * 40);
-  for (int i = low; i <= high; ++i) {
-    Variant line = Lines.GetElement({i});
+  const int64_t low = VarArrayLowBound(Lines, 1), high = VarArrayHighBound(Lines, 1);
+  for (int64_t i = low; i <= high; ++i) {
+    Variant line = Lines.GetElement({static_cast<int>(i)});
     if (VarIsArray(line) || line.VarType() == varDispatch)
       throw ERequestRefused(AnsiString(what) + " refused: line " + std::to_string(i - low + 1) + " is not a text");
     if (i > low) text += "\r\n";

@@ -728,7 +728,7 @@ TDemoInstallation CreateDemoInstallation(const AnsiString& Folder, const TDemoOp
            {{"CodePage", "UICodePage", "936"},
             {"CodePage", "DBCodePage", "936"},
             {"Server Information", "ComputerName", "127.0.0.1"},
-            {"Server Information", "ServerPort", "211"},
+            {"Server Information", "ServerPort", std::to_string(kDemoServerPort).c_str()},
             {"Server Information", "SupportCallBack", "0"},
             {"Client Components", "LangType", "CHS"},
             {"Client Components", "RTBuilderDataPath", ""},
@@ -740,6 +740,7 @@ TDemoInstallation CreateDemoInstallation(const AnsiString& Folder, const TDemoOp
   } else {
     database = {{"DBE Setting", "MainDBType", "POSTGRESQL"}, {"DBE Setting", "MainConnection", PostgresConnection}};
   }
+  database.push_back({"Server Information", "ServerPort", AnsiString(std::to_string(kDemoServerPort))});
   WriteIni(result.Folder + "TandrilS.ini",
            {{"CodePage", "UICodePage", "936"}, {"CodePage", "DBCodePage", "936"}, {"ProductVersion", "Version", "9.0.0.0"}},
            database);

@@ -55,9 +55,14 @@ struct TDemoInstallation {
   TDemoSummary Summary;
 };
 
+// The port both configuration files of a demo installation name: one that
+// needs no administrator's rights to listen on.
+constexpr int kDemoServerPort = 2110;
+
 // Creates (or refreshes) a demo installation in Folder: "TandrilC.ini"
-// (code pages, the in-process server address 127.0.0.1:211, client
-// components), "TandrilS.ini" (the database settings), "registry.ini" with
+// (code pages, the in-process server address 127.0.0.1:2110, client
+// components), "TandrilS.ini" (the database settings and the same port),
+// "registry.ini" with
 // [HKEY_LOCAL_MACHINE\Software\KWE\Tandril] ClientPath, ServerPath and
 // ProfileType=0, the client's "C_DATA" folder and the company database: a
 // SQLite file in the "DATA" folder, or, when PostgresConnection is given, a

@@ -1,7 +1,9 @@
 #include "appserver/PostgresBackend.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -120,13 +122,19 @@ PGresult* TPostgresBackend::Run(const AnsiString& Sql, const std::vector<Variant
 
 TRowSet TPostgresBackend::Fetch(PGresult* Result) {
   TRowSet rows;
-  const int fields = PQnfields(Result), count = PQntuples(Result);
-  rows.Fields.resize(static_cast<std::size_t>(fields));
-  std::vector<Oid> types(static_cast<std::size_t>(fields));
+  DescribeFields(Result, rows);
+  std::vector<TTextDecoder> decoders(rows.Fields.size(), TTextDecoder(FCodePage));
+  AppendRows(Result, rows, decoders);
+  return rows;
+}
+
+void TPostgresBackend::DescribeFields(PGresult* Result, TRowSet& Rows) {
+  const int fields = PQnfields(Result);
+  Rows.Fields.resize(static_cast<std::size_t>(fields));
   for (int f = 0; f < fields; ++f) {
-    TRowSetField& field = rows.Fields[static_cast<std::size_t>(f)];
+    TRowSetField& field = Rows.Fields[static_cast<std::size_t>(f)];
     field.Name = UpperCase(Utf8ToAnsi(PQfname(Result, f), FCodePage));
-    Oid type = types[static_cast<std::size_t>(f)] = PQftype(Result, f);
+    Oid type = PQftype(Result, f);
     switch (type) {
       case kBool:
         field.Kind = TFieldKind::Boolean;
@@ -149,7 +157,12 @@ TRowSet TPostgresBackend::Fetch(PGresult* Result) {
         if ((type == kVarchar || type == kBpchar) && PQfmod(Result, f) > 4) field.Size = PQfmod(Result, f) - 4;
     }
   }
-  std::vector<TTextDecoder> decoders(static_cast<std::size_t>(fields), TTextDecoder(FCodePage));
+}
+
+void TPostgresBackend::AppendRows(PGresult* Result, TRowSet& Rows, std::vector<TTextDecoder>& Decoders) {
+  TRowSet& rows = Rows;
+  std::vector<TTextDecoder>& decoders = Decoders;
+  const int fields = PQnfields(Result), count = PQntuples(Result);
   for (int r = 0; r < count; ++r) {
     for (int f = 0; f < fields; ++f) {
       if (PQgetisnull(Result, r, f)) {
@@ -175,7 +188,6 @@ TRowSet TPostgresBackend::Fetch(PGresult* Result) {
       }
     }
   }
-  return rows;
 }
 
 TRowSet TPostgresBackend::Query(const AnsiString& Sql, const std::vector<Variant>& Params) {
@@ -183,12 +195,92 @@ TRowSet TPostgresBackend::Query(const AnsiString& Sql, const std::vector<Variant
   return Fetch(guard.Result);
 }
 
+TRowSet TPostgresBackend::StreamClientStatement(const AnsiString& Sql) {
+  EndCopy();
+  std::string utf8 = IsAsciiText(Sql.data(), Sql.size()) ? Sql : AnsiToUtf8(Sql, FCodePage);
+  // The parameter form accepts exactly one statement; rows come one at a
+  // time so that the limits are checked before the result is all in memory.
+  if (!PQsendQueryParams(FConn, utf8.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0)) Fail(nullptr);
+  PQsetSingleRowMode(FConn);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(FLimits.MaxSeconds);
+  TRowSet rows;
+  std::vector<TTextDecoder> decoders;
+  TResultMeter meter(FLimits);
+  const char* stopped = nullptr;
+  bool stop = false;
+  AnsiString overLimit, databaseError;
+  // Asks the server to give up the statement; its results are drained below.
+  auto cancel = [&] {
+    if (PGcancel* handle = PQgetCancel(FConn)) {
+      char buffer[256];
+      PQcancel(handle, buffer, sizeof buffer);
+      PQfreeCancel(handle);
+    }
+  };
+  for (;;) {
+    while (!stop && PQisBusy(FConn)) {
+      pollfd p{PQsocket(FConn), POLLIN, 0};
+      poll(&p, 1, 50);
+      if (FLimits.Cancelled && FLimits.Cancelled()) {
+        stop = true;
+      } else if (FLimits.MaxSeconds > 0 && std::chrono::steady_clock::now() > deadline) {
+        stop = true;
+        stopped = "it ran longer than the time allowed";
+      }
+      if (stop) cancel();
+      if (!PQconsumeInput(FConn)) break;
+    }
+    PGresult* result = PQgetResult(FConn);
+    if (!result) break;
+    TResultGuard guard{result};
+    ExecStatusType status = PQresultStatus(result);
+    if (stop || !overLimit.empty() || !databaseError.empty()) continue;  // draining
+    if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) {
+      if (rows.Fields.empty() && PQnfields(result) > 0) {
+        DescribeFields(result, rows);
+        decoders.assign(rows.Fields.size(), TTextDecoder(FCodePage));
+      }
+      try {
+        for (int r = 0; r < PQntuples(result); ++r) {
+          meter.Row(*this);
+          for (int f = 0; f < PQnfields(result); ++f) meter.Bytes(*this, PQgetisnull(result, r, f) ? 8 : PQgetlength(result, r, f));
+        }
+      } catch (const ERequestRefused& e) {
+        overLimit = e.Message;
+        cancel();
+        continue;
+      }
+      AppendRows(result, rows, decoders);
+    } else if (status != PGRES_COMMAND_OK) {
+      const char* text = PQresultErrorMessage(result);
+      databaseError = Trim(Utf8ToAnsi(text && *text ? text : "unknown error", FCodePage));
+    }
+  }
+  if (stop) FailLimit(stopped);
+  if (!overLimit.empty()) throw ERequestRefused(overLimit);
+  if (!databaseError.empty()) throw EDatabaseError(databaseError);
+  return rows;
+}
+
+void TPostgresBackend::CheckQualifier(const AnsiString& Name) {
+  const AnsiString schema = LowerCase(Name);
+  if (schema == SchemaName(FCompanyDatabase) || schema == "pg_catalog" || schema == "information_schema") return;
+  if (FPlainNames.count(schema)) return;
+  if (!SchemaExists(schema)) {  // a table or an alias
+    FPlainNames.insert(schema);
+    return;
+  }
+  QualifierOf(Name);
+}
+
 TRowSet TPostgresBackend::QueryReadOnly(const AnsiString& Sql) {
   if (FInTransaction)
     throw EAppServerError("A client statement cannot run inside a transaction that writes");
+  // Names found not to be schemas are remembered for one statement only.
+  FPlainNames.clear();
   ExecuteScript("BEGIN READ ONLY");
   try {
-    TRowSet rows = Query(Sql);
+    TRowSet rows = StreamClientStatement(Sql);
     // A client statement may have moved the search path (set_config); the
     // connection stays on its own company database.
     ExecuteScript("COMMIT; SET search_path TO " + SchemaName(FCompanyDatabase));
@@ -229,9 +321,8 @@ void TPostgresBackend::Rollback() {
   PQclear(PQexec(FConn, "ROLLBACK"));
 }
 
-AnsiString TPostgresBackend::QualifierOf(const AnsiString& DatabaseName) {
-  if (SameText(DatabaseName, FCompanyDatabase)) return "";
-  if (!IsValidDatabaseName(DatabaseName) || !SchemaExists(SchemaName(DatabaseName)))
+AnsiString TPostgresBackend::ReachDatabase(const AnsiString& DatabaseName) {
+  if (!SchemaExists(SchemaName(DatabaseName)))
     throw ERequestRefused("The company database \"" + DatabaseName + "\" does not exist");
   return SchemaName(DatabaseName) + ".";
 }

@@ -3,6 +3,9 @@
 // as a schema of the same name (in lower case); the connection's search path
 // is that schema, so "$$TABLE" becomes the plain table name.
 
+#include <vector>
+
+#include "appserver/BackendValues.h"
 #include "appserver/SqlBackend.h"
 
 struct pg_conn;
@@ -42,13 +45,24 @@ class TPostgresBackend final : public TSqlBackend {
   void AbandonCopy(const void* Writer);
 
  protected:
-  AnsiString QualifierOf(const AnsiString& DatabaseName) override;
+  AnsiString ReachDatabase(const AnsiString& DatabaseName) override;
+  // A name written before "." in a client statement: when it is the schema
+  // of another company database, that database must be admitted.
+  void CheckQualifier(const AnsiString& Name) override;
 
  private:
   pg_result* Run(const AnsiString& Sql, const std::vector<Variant>& Params);
   TRowSet Fetch(pg_result* Result);
+  void DescribeFields(pg_result* Result, TRowSet& Rows);
+  void AppendRows(pg_result* Result, TRowSet& Rows, std::vector<TTextDecoder>& Decoders);
+  // Runs a client statement row by row, watching its limits; the rows.
+  TRowSet StreamClientStatement(const AnsiString& Sql);
+
   bool SchemaExists(const AnsiString& Schema);
 
   pg_conn* FConn = nullptr;
+  // Names a client statement wrote before "." that are no schema (aliases,
+  // tables): looked up once per statement.
+  std::set<AnsiString> FPlainNames;
   const void* FCopyWriter = nullptr;
 };

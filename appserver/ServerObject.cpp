@@ -6,6 +6,7 @@
 #include "appserver/AppServerErrors.h"
 #include "appserver/ClientStatements.h"
 #include "appserver/ConditionSchemes.h"
+#include "platform/com/CallContext.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Registry.h"
 
@@ -136,7 +137,16 @@ void WriteRowSet(const TRowSet& Rows, TDataPacketWriter& Writer) {
   }
 }
 
-TServerObject::TServerObject(TDatabaseConfig Config) : FData(std::make_unique<TCompanyData>(std::move(Config))) {
+namespace {
+// A client statement stops when its call is no longer wanted.
+TDatabaseConfig WithCallCancellation(TDatabaseConfig Config) {
+  if (!Config.Limits.Cancelled) Config.Limits.Cancelled = CurrentCallCancelled;
+  return Config;
+}
+}  // namespace
+
+TServerObject::TServerObject(TDatabaseConfig Config)
+    : FData(std::make_unique<TCompanyData>(WithCallCancellation(std::move(Config)))) {
   TCompanyData& data = *FData;
   AddProvider("Provider1", std::make_unique<TQueryProvider>(data));
   AddProvider("Provider2", std::make_unique<TQueryProvider>(data));

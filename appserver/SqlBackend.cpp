@@ -11,7 +11,54 @@
 #include "platform/rtl/Numbers.h"
 
 TSqlTranslator TSqlBackend::Translator() {
-  return TSqlTranslator(Dialect(), FCodePage, [this](const AnsiString& Name) { return QualifierOf(Name); });
+  return TSqlTranslator(
+      Dialect(), FCodePage, [this](const AnsiString& Name) { return QualifierOf(Name); },
+      [this](const AnsiString& Name) { CheckQualifier(Name); });
+}
+
+void TSqlBackend::SetSessionUser(const AnsiString& User) {
+  FSessionUser = User;
+  FAdmitted.clear();
+}
+
+AnsiString TSqlBackend::QualifierOf(const AnsiString& DatabaseName) {
+  if (SameText(DatabaseName, FCompanyDatabase)) return "";
+  if (!IsValidDatabaseName(DatabaseName))
+    throw ERequestRefused("The company database \"" + DatabaseName + "\" does not exist");
+  AnsiString qualifier = ReachDatabase(DatabaseName);
+  const AnsiString key = UpperCase(DatabaseName);
+  if (FAdmitted.count(key)) return qualifier;
+  // The same rule as for the database a session connects to: its user must
+  // be one of the database's users.
+  bool user = false;
+  try {
+    user = !FSessionUser.empty() &&
+           Query("SELECT MF001 FROM " + qualifier + "ADMMF WHERE MF001 = ?", {Variant(FSessionUser)}).RowCount() > 0;
+  } catch (const EDatabaseError&) {
+  }
+  if (!user) {
+    LeaveDatabase(DatabaseName);
+    throw ERequestRefused("The company database \"" + DatabaseName + "\" is not open to the user \"" + FSessionUser +
+                          "\"");
+  }
+  FAdmitted.insert(key);
+  return qualifier;
+}
+
+void TSqlBackend::FailLimit(const char* Limit) const {
+  if (!Limit) throw ERequestRefused("The statement was stopped: the client has gone or the server is stopping");
+  throw ERequestRefused(AnsiString("The statement was stopped: ") + Limit);
+}
+
+void TSqlBackend::TResultMeter::Row(const TSqlBackend& Owner) {
+  if (FLimits.MaxRows > 0 && ++FRows > FLimits.MaxRows)
+    Owner.FailLimit(("it returns more than " + std::to_string(FLimits.MaxRows) + " rows").c_str());
+}
+
+void TSqlBackend::TResultMeter::Bytes(const TSqlBackend& Owner, int64_t Count) {
+  FBytes += Count;
+  if (FLimits.MaxResultBytes > 0 && FBytes > FLimits.MaxResultBytes)
+    Owner.FailLimit(("its result is larger than " + std::to_string(FLimits.MaxResultBytes) + " bytes").c_str());
 }
 
 bool IsValidDatabaseName(const AnsiString& Name) {
@@ -34,9 +81,13 @@ void CheckName(const AnsiString& CompanyDb) {
 
 std::unique_ptr<TSqlBackend> OpenCompanyDatabase(const TDatabaseConfig& Config, const AnsiString& CompanyDb) {
   CheckName(CompanyDb);
+  std::unique_ptr<TSqlBackend> backend;
   if (Config.Kind == TBackendKind::PostgreSQL)
-    return std::make_unique<TPostgresBackend>(Config.ConnectionInfo, CompanyDb, Config.CodePage, false);
-  return std::make_unique<TSqliteBackend>(Config.DataFolder, CompanyDb, Config.CodePage, false);
+    backend = std::make_unique<TPostgresBackend>(Config.ConnectionInfo, CompanyDb, Config.CodePage, false);
+  else
+    backend = std::make_unique<TSqliteBackend>(Config.DataFolder, CompanyDb, Config.CodePage, false);
+  backend->SetLimits(Config.Limits);
+  return backend;
 }
 
 bool CompanyDatabaseExists(const TDatabaseConfig& Config, const AnsiString& CompanyDb) {
@@ -87,6 +138,14 @@ TDatabaseConfig ReadServerDatabaseConfig(const AnsiString& ServerPath) {
   AnsiString codePage = Trim(ini.ReadString("CodePage", "DBCodePage", "936"));
   config.CodePage = static_cast<unsigned>(StrToIntDef(codePage, 936));
   if (!IsValidCodePage(config.CodePage)) config.CodePage = 936;
+  // Limits of client statements; 0 switches one off.
+  TStatementLimits& limits = config.Limits;
+  limits.MaxRows = ini.ReadInteger("Statement Limits", "MaxRows", static_cast<int>(limits.MaxRows));
+  limits.MaxResultBytes =
+      int64_t{ini.ReadInteger("Statement Limits", "MaxResultMB", static_cast<int>(limits.MaxResultBytes >> 20))} << 20;
+  limits.MaxSeconds = ini.ReadInteger("Statement Limits", "MaxSeconds", limits.MaxSeconds);
+  if (limits.MaxRows < 0 || limits.MaxResultBytes < 0 || limits.MaxSeconds < 0)
+    throw EDatabaseError("The statement limits in " + folder + "TandrilS.ini must not be negative");
   AnsiString kind = UpperCase(Trim(ini.ReadString("DBE Setting", "MainDBType", "SQLITE")));
   AnsiString name = Trim(ini.ReadString("DBE Setting", "MainDBName", ""));
   if (kind == "POSTGRESQL" || kind == "POSTGRES" || kind == "PGSQL") {

@@ -11,7 +11,9 @@
 // first. A connection is used by one thread at a time.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "appserver/RowSet.h"
@@ -20,6 +22,19 @@
 #include "platform/rtl/Variant.h"
 
 enum class TBackendKind { SQLite, PostgreSQL };
+
+// What one client statement may cost; 0 means no limit. A statement over a
+// limit is stopped and refused with ERequestRefused naming the limit.
+struct TStatementLimits {
+  int64_t MaxRows = 2000000;
+  // The bytes of all values together (texts by their length, other values
+  // 8 bytes); one text may not exceed it either.
+  int64_t MaxResultBytes = int64_t{512} << 20;
+  int MaxSeconds = 300;
+  // Asked now and then while a client statement runs: true stops it (the
+  // client has gone, the server is stopping).
+  std::function<bool()> Cancelled;
+};
 
 // Where the company databases live and which code page clients speak.
 struct TDatabaseConfig {
@@ -31,6 +46,7 @@ struct TDatabaseConfig {
   AnsiString ConnectionInfo;
   // The database code page of texts exchanged with clients.
   unsigned CodePage = 936;
+  TStatementLimits Limits;
 };
 
 // Rows appended to one table in the fastest way the backend has (a prepared
@@ -55,12 +71,22 @@ class TSqlBackend {
   const AnsiString& CompanyDatabase() const { return FCompanyDatabase; }
   // The translator of client statements for this connection.
   TSqlTranslator Translator();
+  // The user of the client session. Another company database becomes
+  // reachable (as "DB..TABLE") only when this user is one of its users
+  // (ADMMF); without a session user, none is.
+  void SetSessionUser(const AnsiString& User);
+  // The limits of client statements (QueryReadOnly).
+  void SetLimits(TStatementLimits Limits) { FLimits = std::move(Limits); }
+  const TStatementLimits& Limits() const { return FLimits; }
 
   // Runs one statement and returns its rows.
   virtual TRowSet Query(const AnsiString& Sql, const std::vector<Variant>& Params = {}) = 0;
-  // Runs one statement that must not change anything: raises ERequestRefused
-  // (SQLite: the statement writes) or EDatabaseError (PostgreSQL: it runs
-  // in a read-only transaction) otherwise.
+  // Runs one client statement, which must not change anything: raises
+  // ERequestRefused (SQLite: the statement writes) or EDatabaseError
+  // (PostgreSQL: it runs in a read-only transaction) otherwise. It reaches
+  // only the company databases admitted for the session user, may not call
+  // the functions that show the server's files or memory, and is stopped
+  // (ERequestRefused) when it goes over a limit or is cancelled.
   virtual TRowSet QueryReadOnly(const AnsiString& Sql) = 0;
   // Runs one statement and returns the number of rows it changed.
   virtual int64_t Execute(const AnsiString& Sql, const std::vector<Variant>& Params = {}) = 0;
@@ -83,12 +109,44 @@ class TSqlBackend {
   TSqlBackend(unsigned CodePage, AnsiString CompanyDatabase)
       : FCodePage(CodePage), FCompanyDatabase(std::move(CompanyDatabase)) {}
   // The qualifier for tables of another company database named as
-  // "DB..TABLE": "" for this one.
-  virtual AnsiString QualifierOf(const AnsiString& DatabaseName) = 0;
+  // "DB..TABLE": "" for this one. Raises ERequestRefused for a database
+  // that does not exist or that the session user may not use.
+  AnsiString QualifierOf(const AnsiString& DatabaseName);
+  // Makes another (existing, validly named) company database reachable and
+  // returns its qualifier; raises ERequestRefused when it does not exist.
+  virtual AnsiString ReachDatabase(const AnsiString& DatabaseName) = 0;
+  // Undoes ReachDatabase for a database the user may not use.
+  virtual void LeaveDatabase(const AnsiString& DatabaseName) {}
+  // A name written before "." in a client statement (see TQualifierCheck).
+  virtual void CheckQualifier(const AnsiString& Name) {}
+  // Whether a client statement may read the other company database
+  // (upper-case names).
+  bool Admitted(const AnsiString& DatabaseName) const { return FAdmitted.count(DatabaseName) > 0; }
+
+  // Stops a client statement: the message for the limit it went over, or
+  // for a cancelled call.
+  [[noreturn]] void FailLimit(const char* Limit) const;
+
+  // Counts what a client statement returned so far against the limits.
+  class TResultMeter {
+   public:
+    explicit TResultMeter(const TStatementLimits& Limits) : FLimits(Limits) {}
+    void Row(const TSqlBackend& Owner);
+    void Bytes(const TSqlBackend& Owner, int64_t Count);
+
+   private:
+    const TStatementLimits& FLimits;
+    int64_t FRows = 0, FBytes = 0;
+  };
 
   unsigned FCodePage;
   AnsiString FCompanyDatabase;
   bool FInTransaction = false;
+  TStatementLimits FLimits;
+
+ private:
+  AnsiString FSessionUser;
+  std::set<AnsiString> FAdmitted;  // upper-case names
 };
 
 // Runs Body in a transaction of Backend: committed when Body returns (its
@@ -128,5 +186,7 @@ bool CompanyDatabaseExists(const TDatabaseConfig& Config, const AnsiString& Comp
 // MainDBName and MainUserName, or MainConnection holding a whole libpq
 // connection string; section "CodePage" key "DBCodePage" gives the
 // code page ("936" by default). A password comes from the PostgreSQL client's
-// own sources (PGPASSWORD, the password file).
+// own sources (PGPASSWORD, the password file). Section "Statement Limits"
+// sets the limits of client statements: "MaxRows", "MaxResultMB" and
+// "MaxSeconds" (0: none); negative values raise EDatabaseError.
 TDatabaseConfig ReadServerDatabaseConfig(const AnsiString& ServerPath);

@@ -48,6 +48,25 @@ bool IsSimpleName(const AnsiString& S) {
   return true;
 }
 
+// "[name]" as the backends write it: the bare name when it is a plain one,
+// else in double quotes. Inside the brackets "]]" stands for "]"; a double
+// quote is doubled wherever it stands, also after a lead byte, since a byte
+// below 0x40 is never part of a double-byte character.
+AnsiString BracketNameAsQuoted(const AnsiString& Token, unsigned CodePage) {
+  const AnsiString inner = Token.substr(1, Token.size() - 2);
+  AnsiString name;
+  for (std::size_t i = 0; i < inner.size();) {
+    std::size_t bytes = CharBytes(inner, i, CodePage);
+    if (inner[i] == ']' && i + 1 < inner.size() && inner[i + 1] == ']') bytes = 2;
+    name += inner[i] == ']' ? AnsiString("]") : inner.substr(i, bytes);
+    i += bytes;
+  }
+  if (IsSimpleName(name)) return name;
+  AnsiString quoted = "\"";
+  for (char c : name) quoted += c == '"' ? AnsiString("\"\"") : AnsiString(1, c);
+  return quoted + "\"";
+}
+
 // Index of the next significant token after I, or Tokens.size().
 std::size_t NextSignificant(const std::vector<TSqlToken>& Tokens, std::size_t I) {
   for (++I; I < Tokens.size(); ++I)
@@ -137,6 +156,10 @@ std::vector<TSqlToken> TokenizeSql(const AnsiString& Sql, unsigned CodePage) {
     } else if (c == '[') {
       quoted(']', "bracketed name");
       add(TSqlTokenKind::QuotedName, start);
+    } else if (c == '`') {
+      // SQLite reads `name` as a name too; nothing inside is translated.
+      quoted('`', "quoted name");
+      add(TSqlTokenKind::QuotedName, start);
     } else if (IsDigit(c) || (c == '.' && i + 1 < n && IsDigit(static_cast<unsigned char>(Sql[i + 1])))) {
       while (i < n && IsDigit(static_cast<unsigned char>(Sql[i]))) ++i;
       if (i < n && Sql[i] == '.') {
@@ -212,8 +235,67 @@ void RequireSingleSelect(const std::vector<TSqlToken>& Tokens) {
       throw ERequestRefused("Only one statement is accepted; the text goes on after \";\"");
 }
 
-TSqlTranslator::TSqlTranslator(TSqlDialect Dialect, unsigned CodePage, TDatabaseResolver Resolver)
-    : FDialect(Dialect), FCodePage(CodePage), FResolver(std::move(Resolver)) {}
+TSqlTranslator::TSqlTranslator(TSqlDialect Dialect, unsigned CodePage, TDatabaseResolver Resolver,
+                               TQualifierCheck QualifierCheck)
+    : FDialect(Dialect), FCodePage(CodePage), FResolver(std::move(Resolver)), FQualifierCheck(std::move(QualifierCheck)) {}
+
+namespace {
+
+// PostgreSQL functions that run a statement given as text, read files or
+// change settings; names starting "pg_" are refused as a whole.
+const char* const kPostgresRefusedNames[] = {
+    "query_to_xml", "query_to_xmlschema", "query_to_xml_and_xmlschema", "cursor_to_xml", "cursor_to_xmlschema",
+    "table_to_xml", "table_to_xmlschema", "table_to_xml_and_xmlschema", "schema_to_xml", "schema_to_xmlschema",
+    "schema_to_xml_and_xmlschema", "database_to_xml", "database_to_xmlschema", "database_to_xml_and_xmlschema",
+    "set_config", "current_setting", "lo_import", "lo_export", "lo_get", "lo_open", "lo_from_bytea",
+    "dblink", "dblink_exec", "inet_server_addr", "inet_server_port", "version"};
+
+AnsiString Unquoted(const TSqlToken& T) {
+  if (T.Kind != TSqlTokenKind::QuotedName || T.Text.size() < 2) return T.Text;
+  return T.Text.substr(1, T.Text.size() - 2);
+}
+
+// Refuses what the PostgreSQL server would read otherwise than the tokens
+// say, and the names client statements may not use there.
+void CheckPostgresTokens(const std::vector<TSqlToken>& T, const TQualifierCheck& QualifierCheck) {
+  const std::size_t n = T.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const TSqlToken& tok = T[i];
+    if (tok.Kind != TSqlTokenKind::Word && tok.Kind != TSqlTokenKind::QuotedName) continue;
+    const AnsiString name = Unquoted(tok);
+    if (tok.Kind == TSqlTokenKind::Word) {
+      const bool glued = i + 1 < n;
+      if (glued && (tok.IsWord("E") || tok.IsWord("U")) &&
+          (T[i + 1].Kind == TSqlTokenKind::Literal || T[i + 1].IsSymbol("&")))
+        throw ERequestRefused("The statement uses an escaped text (" + tok.Text + T[i + 1].Text +
+                              "); write the characters themselves");
+      const bool prefix = name.size() > 2 && name[0] == '$' && name[1] == '$';
+      if (name.find('$', prefix ? 2 : 0) != AnsiString::npos)
+        throw ERequestRefused("The statement uses \"$\" in \"" + name + "\"; only the $$ table prefix is accepted");
+    }
+    AnsiString lower = LowerCase(name);
+    bool refused = lower.rfind("pg_", 0) == 0;
+    for (const char* word : kPostgresRefusedNames) refused = refused || lower == word;
+    if (refused) throw ERequestRefused("The statement uses \"" + name + "\", which client statements may not use");
+    // The first part of a dotted name (not "DB..TABLE", which the resolver
+    // answers).
+    std::size_t next = NextSignificant(T, i), prev = PrevSignificant(T, i);
+    bool first = !(prev < n && T[prev].IsSymbol("."));
+    if (QualifierCheck && first && next < n && T[next].IsSymbol(".")) {
+      std::size_t after = NextSignificant(T, next);
+      if (!(after < n && T[after].IsSymbol("."))) QualifierCheck(name);
+    }
+  }
+}
+
+// Whether two pieces of text written one after the other would run into
+// one token.
+bool WouldJoin(char Before, char After) {
+  unsigned char b = static_cast<unsigned char>(Before), a = static_cast<unsigned char>(After);
+  return (IsWordByte(b) && IsWordByte(a)) || (b == '\'' && a == '\'') || (b == '"' && a == '"');
+}
+
+}  // namespace
 
 AnsiString TSqlTranslator::Translate(const AnsiString& Sql) const {
   return Translate(TokenizeSql(Sql, FCodePage));
@@ -260,6 +342,7 @@ bool TSqlTranslator::TranslateCatalogueQuery(const std::vector<TSqlToken>& Token
 AnsiString TSqlTranslator::Translate(const std::vector<TSqlToken>& Tokens) const {
   AnsiString catalogue;
   if (TranslateCatalogueQuery(Tokens, catalogue)) return catalogue;
+  if (FDialect == TSqlDialect::PostgreSQL) CheckPostgresTokens(Tokens, FQualifierCheck);
 
   std::vector<TSqlToken> t = Tokens;
   const std::size_t n = t.size();
@@ -359,10 +442,7 @@ AnsiString TSqlTranslator::Translate(const std::vector<TSqlToken>& Tokens) const
         if (tok.Text[0] != '\'') tok.Text = tok.Text.substr(1);
         break;
       case TSqlTokenKind::QuotedName:
-        if (tok.Text[0] == '[') {
-          AnsiString name = tok.Text.substr(1, tok.Text.size() - 2);
-          tok.Text = IsSimpleName(name) ? name : "\"" + StringReplace(name, "\"", "\"\"", {rfReplaceAll}) + "\"";
-        }
+        if (tok.Text[0] == '[') tok.Text = BracketNameAsQuoted(tok.Text, FCodePage);
         break;
       case TSqlTokenKind::Symbol:
         if (tok.Text == "(") {
@@ -402,11 +482,20 @@ AnsiString TSqlTranslator::Translate(const std::vector<TSqlToken>& Tokens) const
     suffix[end] += limits.front();
   }
   AnsiString out;
-  for (std::size_t i = 0; i < n; ++i) {
-    out += suffix[i];
-    out += t[i].Text;
+  bool changed = false;  // whether the text before differs from what was written
+  auto append = [&](const AnsiString& Piece, bool PieceChanged) {
+    if (Piece.empty()) {  // a dropped token: its neighbours now meet
+      changed = changed || PieceChanged;
+      return;
+    }
+    if ((changed || PieceChanged) && !out.empty() && WouldJoin(out.back(), Piece.front())) out += ' ';
+    out += Piece;
+    changed = PieceChanged;
+  };
+  for (std::size_t i = 0; i <= n; ++i) {
+    if (!suffix[i].empty()) append(suffix[i], true);
+    if (i < n) append(t[i].Text, t[i].Text != Tokens[i].Text);
   }
-  out += suffix[n];
   return out;
 }
 

@@ -25,7 +25,7 @@ enum class TSqlTokenKind {
   Comment,     // -- to the end of the line, or /* ... */
   Word,        // names and keywords, including "$$NAME" and "@var"
   Literal,     // '...' or N'...', quotes doubled inside
-  QuotedName,  // "..." or [...]
+  QuotedName,  // "...", [...] or `...`
   Number,      // 12, 3.5, 1e3
   Parameter,   // ?
   Symbol       // operators and punctuation: ( ) , . ; = <> <= >= || + - * / ...
@@ -60,10 +60,15 @@ void RequireSingleSelect(const std::vector<TSqlToken>& Tokens);
 // puts in front of the table ("" for the company database in use, "name."
 // for another one); raises ERequestRefused for a name it does not serve.
 using TDatabaseResolver = std::function<AnsiString(const AnsiString& DatabaseName)>;
+// Sees every name written before a "." (a schema, table or alias) of a
+// PostgreSQL statement, and raises ERequestRefused for a schema the session
+// may not read.
+using TQualifierCheck = std::function<void(const AnsiString& Name)>;
 
 class TSqlTranslator {
  public:
-  TSqlTranslator(TSqlDialect Dialect, unsigned CodePage, TDatabaseResolver Resolver);
+  TSqlTranslator(TSqlDialect Dialect, unsigned CodePage, TDatabaseResolver Resolver,
+                 TQualifierCheck QualifierCheck = nullptr);
 
   // The backend's form of a client statement:
   // - "$$NAME" becomes NAME (the company database in use), "DB..NAME" and
@@ -79,6 +84,13 @@ class TSqlTranslator {
   //   sysobjects obj on obj.id=col.id where obj.name = 'T' AND col.name ='C'"
   //   becomes the backend's query for the declared length of column C of
   //   table T, answered in a column named "length".
+  // Where a translated token would run into its neighbour ("[a]FROM",
+  // "'a'N'b'"), a blank keeps them apart, so the backend reads the same
+  // tokens as the translator did.
+  // For PostgreSQL, texts the translator would read otherwise than the
+  // server are refused (E'..' and U&'..' escapes, dollar quoting), and so
+  // are the server's own catalogue and functions (names starting "pg_")
+  // and the functions that run statement texts or change settings.
   AnsiString Translate(const AnsiString& Sql) const;
   AnsiString Translate(const std::vector<TSqlToken>& Tokens) const;
 
@@ -90,6 +102,7 @@ class TSqlTranslator {
   TSqlDialect FDialect;
   unsigned FCodePage;
   TDatabaseResolver FResolver;
+  TQualifierCheck FQualifierCheck;
 };
 
 // Replaces each "?" placeholder outside literals by $1, $2, ... (the

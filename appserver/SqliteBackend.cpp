@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstring>
+#include <iterator>
 
 #include "appserver/AppServerErrors.h"
 #include "appserver/BackendValues.h"
@@ -55,7 +57,81 @@ void KindOfDeclaredType(const char* Declared, TRowSetField& Field, bool& Known) 
   }
 }
 
+// Functions and tables a client statement may not use: they show or set the
+// library's memory (fts3_tokenizer returns and takes pointers), the server's
+// files and build, or read the database file's raw pages.
+const char* const kRefusedFunctions[] = {"fts3_tokenizer", "fts5", "load_extension", "readfile", "writefile",
+                                         "edit", "sqlite_compileoption_get", "sqlite_compileoption_used",
+                                         "sqlite_offset"};
+const char* const kRefusedTables[] = {"sqlite_dbpage", "sqlite_dbdata", "sqlite_dbptr", "dbstat", "sqlite_stmt"};
+
+bool InList(const char* Name, const char* const* First, const char* const* Last) {
+  if (!Name) return false;
+  for (; First != Last; ++First)
+    if (sqlite3_stricmp(Name, *First) == 0) return true;
+  return false;
+}
+
+// The state of a running client statement, seen by the progress handler.
+struct TStatementWatch {
+  const TStatementLimits* Limits;
+  std::chrono::steady_clock::time_point Deadline;
+  const char* Stopped = nullptr;  // why the handler interrupted it
+  bool Interrupted = false;
+};
+
+// How many virtual machine steps pass between two looks at the clock and
+// the client: a few milliseconds of work.
+constexpr int kWatchSteps = 10000;
+
 }  // namespace
+
+int TSqliteBackend::AuthorizeClientStatement(void* Self, int Action, const char* First, const char* Second,
+                                             const char* Database, const char*) {
+  TSqliteBackend& self = *static_cast<TSqliteBackend*>(Self);
+  const int answer = Authorize(self, Action, First, Second, Database);
+  if (answer == SQLITE_DENY) self.FClientStatementDenied = true;
+  return answer;
+}
+
+int TSqliteBackend::Authorize(const TSqliteBackend& Self, int Action, const char* First, const char* Second,
+                              const char* Database) {
+  const TSqliteBackend& self = Self;
+  switch (Action) {
+    case SQLITE_FUNCTION:
+      return InList(Second, std::begin(kRefusedFunctions), std::end(kRefusedFunctions)) ? SQLITE_DENY : SQLITE_OK;
+    case SQLITE_PRAGMA:
+      // The pragma functions show file paths and settings; a column's
+      // declared type (the catalogue query) is all clients need.
+      return First && sqlite3_stricmp(First, "table_info") == 0 ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+      return SQLITE_DENY;
+    case SQLITE_READ:
+      if (InList(First, std::begin(kRefusedTables), std::end(kRefusedTables))) return SQLITE_DENY;
+      // The pragma functions as tables ("pragma_database_list"): refused
+      // here already, before their pragma is asked for when they run.
+      if (First && sqlite3_strnicmp(First, "pragma_", 7) == 0 && sqlite3_stricmp(First, "pragma_table_info") != 0)
+        return SQLITE_DENY;
+      // Only the company database and those admitted for the session user.
+      if (!Database || sqlite3_stricmp(Database, "main") == 0) return SQLITE_OK;
+      return self.Admitted(UpperCase(Database)) ? SQLITE_OK : SQLITE_DENY;
+    default:
+      return SQLITE_OK;
+  }
+}
+
+int TSqliteBackend::WatchClientStatement(void* Watch) {
+  TStatementWatch& watch = *static_cast<TStatementWatch*>(Watch);
+  if (watch.Limits->Cancelled && watch.Limits->Cancelled()) {
+    watch.Stopped = nullptr;
+    watch.Interrupted = true;
+  } else if (watch.Limits->MaxSeconds > 0 && std::chrono::steady_clock::now() > watch.Deadline) {
+    watch.Stopped = "it ran longer than the time allowed";
+    watch.Interrupted = true;
+  }
+  return watch.Interrupted ? 1 : 0;
+}
 
 AnsiString TSqliteBackend::DatabaseFile(const AnsiString& DataFolder, const AnsiString& CompanyDb) {
   return IncludeTrailingPathDelimiter(DataFolder) + CompanyDb + ".db";
@@ -80,6 +156,11 @@ TSqliteBackend::TSqliteBackend(const AnsiString& DataFolder, const AnsiString& C
   // of failing at once.
   sqlite3_busy_timeout(FDb, 60000);
   sqlite3_extended_result_codes(FDb, 1);
+  // Defensive mode refuses statements that could corrupt the file; the
+  // tokenizer switch matters where the library was built without it on.
+  sqlite3_db_config(FDb, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_db_config(FDb, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
+  sqlite3_db_config(FDb, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   // The destructor does not run when the constructor fails.
   try {
     ExecuteScript("PRAGMA foreign_keys = OFF; PRAGMA synchronous = NORMAL");
@@ -156,7 +237,7 @@ void TSqliteBackend::Bind(sqlite3_stmt* Statement, const std::vector<Variant>& P
   }
 }
 
-TRowSet TSqliteBackend::Fetch(sqlite3_stmt* Statement) {
+TRowSet TSqliteBackend::Fetch(sqlite3_stmt* Statement, TResultMeter* Meter) {
   TRowSet rows;
   const int count = sqlite3_column_count(Statement);
   std::vector<bool> declared(static_cast<std::size_t>(count)), decided(static_cast<std::size_t>(count)),
@@ -174,10 +255,13 @@ TRowSet TSqliteBackend::Fetch(sqlite3_stmt* Statement) {
     int rc = sqlite3_step(Statement);
     if (rc == SQLITE_DONE) break;
     if (rc != SQLITE_ROW) Fail("");
+    if (Meter) Meter->Row(*this);
     for (int c = 0; c < count; ++c) {
       const std::size_t ci = static_cast<std::size_t>(c);
       TRowSetField& field = rows.Fields[ci];
       int type = sqlite3_column_type(Statement, c);
+      if (Meter)
+        Meter->Bytes(*this, type == SQLITE_TEXT || type == SQLITE_BLOB ? sqlite3_column_bytes(Statement, c) : 8);
       if (!decided[ci] && type != SQLITE_NULL) {
         // A computed column: its first value tells the kind.
         field.Kind = type == SQLITE_INTEGER ? TFieldKind::Integer
@@ -248,11 +332,56 @@ TRowSet TSqliteBackend::Query(const AnsiString& Sql, const std::vector<Variant>&
 }
 
 TRowSet TSqliteBackend::QueryReadOnly(const AnsiString& Sql) {
-  TStatementGuard guard{Prepare(Sql)};
+  // The authorizer is asked while the statement is prepared; the length
+  // limit and the progress handler act while it runs. All are the client
+  // statement's only: the server's own statements work as before.
+  FClientStatementDenied = false;
+  sqlite3_set_authorizer(FDb, AuthorizeClientStatement, this);
+  struct TRemoveAuthorizer {
+    sqlite3* Db;
+    ~TRemoveAuthorizer() { sqlite3_set_authorizer(Db, nullptr, nullptr); }
+  } removeAuthorizer{FDb};
+  auto refuseDenied = [&](const EDatabaseError& e) {
+    if (FClientStatementDenied)
+      throw ERequestRefused("The statement uses a function, table or database that client statements may not use: " +
+                            e.Message);
+  };
+  sqlite3_stmt* prepared = nullptr;
+  try {
+    prepared = Prepare(Sql);
+  } catch (const EDatabaseError& e) {
+    refuseDenied(e);
+    throw;
+  }
+  TStatementGuard guard{prepared};
   if (!sqlite3_stmt_readonly(guard.Statement))
     throw ERequestRefused("The statement would change the database; only reading statements are accepted here");
   Bind(guard.Statement, {});
-  return Fetch(guard.Statement);
+
+  TStatementWatch watch{&FLimits, std::chrono::steady_clock::now() + std::chrono::seconds(FLimits.MaxSeconds)};
+  const int length = FLimits.MaxResultBytes > 0 && FLimits.MaxResultBytes < INT32_MAX
+                         ? static_cast<int>(FLimits.MaxResultBytes)
+                         : -1;
+  const int oldLength = length > 0 ? sqlite3_limit(FDb, SQLITE_LIMIT_LENGTH, length) : -1;
+  sqlite3_progress_handler(FDb, kWatchSteps, WatchClientStatement, &watch);
+  struct TRestore {
+    sqlite3* Db;
+    int Length;
+    ~TRestore() {
+      sqlite3_progress_handler(Db, 0, nullptr, nullptr);
+      if (Length > 0) sqlite3_limit(Db, SQLITE_LIMIT_LENGTH, Length);
+    }
+  } restore{FDb, oldLength};
+  TResultMeter meter(FLimits);
+  try {
+    return Fetch(guard.Statement, &meter);
+  } catch (const EDatabaseError& e) {
+    if (watch.Interrupted) FailLimit(watch.Stopped);
+    refuseDenied(e);
+    if ((sqlite3_errcode(FDb) & 0xff) == SQLITE_TOOBIG)
+      FailLimit(("a value is larger than " + std::to_string(FLimits.MaxResultBytes) + " bytes").c_str());
+    throw;
+  }
 }
 
 int64_t TSqliteBackend::Execute(const AnsiString& Sql, const std::vector<Variant>& Params) {
@@ -299,17 +428,20 @@ void TSqliteBackend::Rollback() {
   if (!sqlite3_get_autocommit(FDb)) ExecuteScript("ROLLBACK");
 }
 
-AnsiString TSqliteBackend::QualifierOf(const AnsiString& DatabaseName) {
-  if (SameText(DatabaseName, FCompanyDatabase)) return "";
+AnsiString TSqliteBackend::ReachDatabase(const AnsiString& DatabaseName) {
   AnsiString key = UpperCase(DatabaseName);
   if (FAttached.count(key)) return DatabaseName + ".";
   AnsiString file = DatabaseFile(FDataFolder, DatabaseName);
-  if (!IsValidDatabaseName(DatabaseName) || !FileExists(file))
-    throw ERequestRefused("The company database \"" + DatabaseName + "\" does not exist");
+  if (!FileExists(file)) throw ERequestRefused("The company database \"" + DatabaseName + "\" does not exist");
   std::vector<Variant> params{Variant(AnsiString(ToSystemPath(file)))};
   Execute("ATTACH DATABASE ? AS " + DatabaseName, params);
   FAttached.insert(key);
   return DatabaseName + ".";
+}
+
+void TSqliteBackend::LeaveDatabase(const AnsiString& DatabaseName) {
+  if (!FAttached.erase(UpperCase(DatabaseName))) return;
+  ExecuteScript("DETACH DATABASE " + DatabaseName);
 }
 
 namespace {

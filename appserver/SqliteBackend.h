@@ -38,12 +38,19 @@ class TSqliteBackend final : public TSqlBackend {
   void Bind(sqlite3_stmt* Statement, const std::vector<Variant>& Params);
 
  protected:
-  AnsiString QualifierOf(const AnsiString& DatabaseName) override;
+  AnsiString ReachDatabase(const AnsiString& DatabaseName) override;
+  void LeaveDatabase(const AnsiString& DatabaseName) override;
 
  private:
-  TRowSet Fetch(sqlite3_stmt* Statement);
+  TRowSet Fetch(sqlite3_stmt* Statement, TResultMeter* Meter = nullptr);
+  static int AuthorizeClientStatement(void* Self, int Action, const char* First, const char* Second,
+                                      const char* Database, const char* Trigger);
+  static int WatchClientStatement(void* Watch);
+  static int Authorize(const TSqliteBackend& Self, int Action, const char* First, const char* Second,
+                       const char* Database);
 
   sqlite3* FDb = nullptr;
   AnsiString FDataFolder;
   std::set<AnsiString> FAttached;
+  bool FClientStatementDenied = false;  // the authorizer refused part of it
 };

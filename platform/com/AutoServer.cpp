@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "platform/com/Authentication.h"
+#include "platform/com/CallContext.h"
 #include "platform/com/Protocol.h"
 #include "platform/rtl/AnsiText.h"
 #include "platform/rtl/Format.h"
@@ -12,7 +14,8 @@ using namespace kw_protocol;
 
 // ---- TAutoDispatcher ------------------------------------------------------------
 
-TAutoDispatcher::TAutoDispatcher(TCreator Creator) : FCreator(std::move(Creator)) {}
+TAutoDispatcher::TAutoDispatcher(TCreator Creator)
+    : FCreator(std::move(Creator)), FMaxRequestElements(DefaultMaxRequestElements) {}
 
 TAutoDispatcher::~TAutoDispatcher() {
   // Release in creation order's reverse, like a client dropping its objects.
@@ -49,7 +52,7 @@ IDispatch* TAutoDispatcher::Lookup(uint32_t Id) const {
 
 TByteBuffer TAutoDispatcher::Handle(std::string_view Request) {
   try {
-    TRequest q = DecodeRequest(Request, this);
+    TRequest q = DecodeRequest(Request, this, FMaxRequestElements);
     switch (q.Kind) {
       case mkCreateObject: {
         Variant obj = FCreator(q.ClassName);
@@ -83,7 +86,8 @@ TByteBuffer TAutoDispatcher::Handle(std::string_view Request) {
 
 // ---- TAutoServer ------------------------------------------------------------------
 
-TAutoServer::TAutoServer() : FMaxRequestSize(DefaultMaxRequestSize) {}
+TAutoServer::TAutoServer()
+    : FMaxRequestSize(DefaultMaxRequestSize), FMaxRequestElements(DefaultMaxRequestElements) {}
 
 TAutoServer::~TAutoServer() { Stop(); }
 
@@ -118,6 +122,11 @@ void TAutoServer::Log(const AnsiString& Line) {
 void TAutoServer::Start(const AnsiString& Address, int Port) {
   if (FActive) throw ESocketConnectionError("The server is already listening");
   FListener = ListenTcp(Address, Port, FPort);
+  if (FSecret.empty() && !IsLoopbackSocket(FListener.Fd())) {
+    FListener.Close();
+    throw ESocketConnectionError("Refusing to listen on " + (Address.empty() ? AnsiString("every address") : Address) +
+                                 " without a shared secret: clients of other machines must authenticate");
+  }
   if (pipe2(FWakePipe, O_CLOEXEC) != 0) {
     FListener.Close();
     throw ESocketConnectionError("Cannot start the server: no pipe");
@@ -193,16 +202,27 @@ void TAutoServer::AcceptLoop() {
     TSocketHandle socket = AcceptTcp(FListener);
     if (!socket.Valid()) continue;
     ReapFinished();
-    if (ConnectionCount() >= FMaxConnections) {
-      Log("Client refused: too many connections");
+    int peerPort = 0;
+    const AnsiString address = PeerAddress(socket.Fd(), &peerPort);
+    const AnsiString peer = Format(address.find(':') == AnsiString::npos ? "%s:%d" : "[%s]:%d", {address, peerPort});
+    const char* refusal = nullptr;
+    if (ConnectionCount() >= FMaxConnections)
+      refusal = "Too many connections";
+    else if (FMaxPerAddress > 0 && ConnectionsFrom(address) >= FMaxPerAddress)
+      refusal = "Too many connections from this address";
+    if (refusal) {
+      Log("Client " + peer + " refused: " + refusal);
       try {
-        WriteFrame(socket.Fd(), EncodeError(ecProtocol, E_FAIL_HR, "Too many connections", "TAutoServer"), 1000);
+        WriteFrame(socket.Fd(), EncodeError(ecProtocol, E_FAIL_HR, refusal, "TAutoServer"), 1000);
       } catch (const Exception&) {
       }
       continue;
     }
+    Log("Client " + peer + " connected");
     auto connection = std::make_unique<TConnection>();
     connection->Socket = std::move(socket);
+    connection->Address = address;
+    connection->Peer = peer;
     TConnection* c = connection.get();
     {
       std::lock_guard guard(FLock);
@@ -212,39 +232,126 @@ void TAutoServer::AcceptLoop() {
   }
 }
 
+int TAutoServer::ConnectionsFrom(const AnsiString& Address) const {
+  std::lock_guard guard(FLock);
+  int n = 0;
+  for (auto& c : FConnections) n += !c->Done && c->Address == Address ? 1 : 0;
+  return n;
+}
+
+namespace {
+
+// The message of an error reply, for the log.
+AnsiString ErrorMessage(std::string_view Reply) {
+  try {
+    TWireReader r(Reply);
+    r.U8();
+    r.U8();
+    r.I32();
+    return AnsiString(r.Str());
+  } catch (const EMarshalError&) {
+    return "(unreadable)";
+  }
+}
+
+}  // namespace
+
+bool TAutoServer::Authenticate(TConnection& Connection, std::string_view Request, TByteBuffer& Reply,
+                               std::string& ClientNonce, std::string& ServerNonce, bool& Authenticated) {
+  auto refuse = [&](const AnsiString& Why) {
+    Reply = EncodeError(ecProtocol, E_FAIL_HR, Why, "TAutoServer");
+    Log("Client " + Connection.Peer + " refused: " + Why);
+    return false;
+  };
+  const uint8_t kind = static_cast<uint8_t>(Request[0]);
+  if (FSecret.empty()) {
+    // Nothing to prove here; the client learns this server cannot prove
+    // itself either.
+    Reply = EncodeError(ecProtocol, E_FAIL_HR, "This server does not use authentication", "TAutoServer");
+    return true;
+  }
+  if (kind == mkChallenge) {
+    if (Request.size() != 1 + kw_auth::NonceSize) return refuse("Malformed authentication challenge");
+    ClientNonce = std::string(Request.substr(1));
+    ServerNonce = kw_auth::NewNonce();
+    TWireWriter w;
+    w.U8(mkChallenged);
+    w.Raw(ServerNonce.data(), ServerNonce.size());
+    std::string proof = kw_auth::Proof(FSecret, "server", ClientNonce, ServerNonce);
+    w.Raw(proof.data(), proof.size());
+    Reply = std::move(w.Buffer());
+    return true;
+  }
+  if (ServerNonce.empty()) return refuse("Authentication must start with a challenge");
+  const std::string expected = kw_auth::Proof(FSecret, "client", ServerNonce, ClientNonce);
+  ServerNonce.clear();  // a nonce is good for one proof
+  if (!kw_auth::SameProof(Request.substr(1), expected)) return refuse("Authentication failed");
+  Authenticated = true;
+  Log("Client " + Connection.Peer + " authenticated");
+  Reply = EncodeResult(Variant(), {}, {}, nullptr);
+  return true;
+}
+
 void TAutoServer::Serve(TConnection& Connection) {
   const int fd = Connection.Socket.Fd();
+  AnsiString ending = "disconnected";
   {
     TAutoDispatcher dispatcher([this](const AnsiString& Name) { return CreateServed(Name); });
+    dispatcher.SetMaxRequestElements(FMaxRequestElements);
+    bool authenticated = FSecret.empty(), first = true;
+    std::string clientNonce, serverNonce;
     TByteBuffer request;
     while (!FStopping) {
+      const int idle = first ? FFirstRequestTimeoutMs : FIdleTimeoutMs;
       try {
-        if (!ReadFrame(fd, request, FMaxRequestSize, -1, FFrameTimeoutMs, "")) break;
+        if (!ReadFrame(fd, request, FMaxRequestSize, idle > 0 ? idle : -1, FFrameTimeoutMs,
+                       first ? "no request in time" : "idle for too long"))
+          break;
       } catch (const EProtocolError& e) {
         // The stream cannot be trusted past a bad frame: answer and hang up.
-        Log("Client dropped: " + e.Message);
+        ending = "dropped: " + e.Message;
         try {
           WriteFrame(fd, EncodeError(ecProtocol, E_FAIL_HR, e.Message, e.ClassName()), 1000);
         } catch (const Exception&) {
         }
         break;
       } catch (const Exception& e) {
-        Log("Client dropped: " + e.Message);
+        ending = "dropped: " + e.Message;
         break;
       }
-      TByteBuffer reply = dispatcher.Handle(request);
+      first = false;
+      TByteBuffer reply;
+      bool keep = true;
+      const uint8_t kind = request.Empty() ? 0 : static_cast<uint8_t>(request[0]);
+      if (kind == mkChallenge || kind == mkProve) {
+        keep = Authenticate(Connection, request.View(), reply, clientNonce, serverNonce, authenticated);
+      } else if (!authenticated) {
+        reply = EncodeError(ecProtocol, E_FAIL_HR, "Authentication required", "TAutoServer");
+        Log("Client " + Connection.Peer + " refused: authentication required");
+        keep = false;
+      } else {
+        TCallScope call(fd, FStopping);
+        reply = dispatcher.Handle(request);
+        if (!reply.Empty() && static_cast<uint8_t>(reply[0]) == mkError)
+          Log("Client " + Connection.Peer + (static_cast<uint8_t>(reply[1]) == ecProtocol ? " request refused: " : " error: ") +
+              ErrorMessage(reply.View()));
+      }
       if (reply.Empty()) continue;
-      if (static_cast<uint8_t>(reply[0]) == mkError && static_cast<uint8_t>(reply[1]) == ecProtocol)
-        Log("Request refused: malformed");
       try {
         WriteFrame(fd, reply, FFrameTimeoutMs);
       } catch (const Exception& e) {
-        Log("Client dropped: " + e.Message);
+        ending = "dropped: " + e.Message;
+        break;
+      }
+      if (!keep) {
+        ending = "disconnected by the server";
         break;
       }
     }
+    if (FStopping) ending = "disconnected: the server is stopping";
     // The dispatcher releases the client's objects here, on this thread.
   }
+  Log("Client " + Connection.Peer + " " + ending);
   std::lock_guard guard(FLock);
   Connection.Socket.Close();
   Connection.Done = true;

@@ -42,6 +42,9 @@ class TAutoDispatcher : public IObjectMarshaler {
   // that have none. Never raises: failures become error replies.
   TByteBuffer Handle(std::string_view Request);
 
+  // The most array elements one request may carry (DecodeRequest).
+  void SetMaxRequestElements(size_t Elements) { FMaxRequestElements = Elements; }
+
   // Objects currently held for the client.
   size_t ObjectCount() const { return FObjects.size(); }
 
@@ -59,6 +62,7 @@ class TAutoDispatcher : public IObjectMarshaler {
   std::map<uint32_t, TEntry> FObjects;
   std::map<IDispatch*, uint32_t> FIds;
   uint32_t FNextId = 1;
+  size_t FMaxRequestElements;
 };
 
 class TAutoServer {
@@ -76,15 +80,30 @@ class TAutoServer {
 
   // Limits; set before Start.
   void SetMaxRequestSize(uint32_t Bytes) { FMaxRequestSize = Bytes; }
+  void SetMaxRequestElements(size_t Elements) { FMaxRequestElements = Elements; }
   // The longest pause allowed inside a frame (a client may idle between
   // frames as long as it likes).
   void SetFrameTimeout(int Milliseconds) { FFrameTimeoutMs = Milliseconds; }
   void SetMaxConnections(int Count) { FMaxConnections = Count; }
-  // Receives a line for each refused request or dropped client.
+  // Connections from one client address at a time; more are refused, so
+  // that one machine cannot take every slot.
+  void SetMaxConnectionsPerAddress(int Count) { FMaxPerAddress = Count; }
+  // How long a new connection may wait before its first request, and how
+  // long a connection may stay silent between requests later (<= 0: no
+  // limit). A connection over its time is closed.
+  void SetFirstRequestTimeout(int Milliseconds) { FFirstRequestTimeoutMs = Milliseconds; }
+  void SetIdleTimeout(int Milliseconds) { FIdleTimeoutMs = Milliseconds; }
+  // The secret clients must prove they know before any call
+  // (Authentication.h); empty: no authentication. Required when the
+  // server listens on anything but loopback.
+  void SetSharedSecret(const AnsiString& Secret) { FSecret = Secret; }
+  // Receives a line for each connection, each refused request or error and
+  // each dropped client, naming the client's address.
   void SetLog(std::function<void(const AnsiString&)> Log) { FLog = std::move(Log); }
 
   // Starts listening (port 0: any free port) and serving on a thread.
-  // Raises ESocketConnectionError when the address cannot be bound.
+  // Raises ESocketConnectionError when the address cannot be bound, or when
+  // it is not a loopback address and no shared secret is set.
   void Start(const AnsiString& Address, int Port);
   // Stops accepting, disconnects every client and waits for their threads.
   void Stop();
@@ -96,9 +115,15 @@ class TAutoServer {
  private:
   struct TConnection {
     TSocketHandle Socket;
+    AnsiString Address;  // the client's address, for the per-address limit
+    AnsiString Peer;     // address and port, for the log
     std::thread Thread;
     std::atomic<bool> Done{false};
   };
+  // Answers a challenge or a proof; false when the connection must close.
+  bool Authenticate(TConnection& Connection, std::string_view Request, TByteBuffer& Reply,
+                    std::string& ClientNonce, std::string& ServerNonce, bool& Authenticated);
+  int ConnectionsFrom(const AnsiString& Address) const;
 
   Variant CreateServed(const AnsiString& ClassName);
   void AcceptLoop();
@@ -116,7 +141,12 @@ class TAutoServer {
   std::atomic<bool> FStopping{false};
   int FPort = 0;
   uint32_t FMaxRequestSize;
+  size_t FMaxRequestElements;
   int FFrameTimeoutMs = 30000;
   int FMaxConnections = 256;
+  int FMaxPerAddress = 32;
+  int FFirstRequestTimeoutMs = 30000;
+  int FIdleTimeoutMs = 3600000;
+  AnsiString FSecret;
   std::function<void(const AnsiString&)> FLog;
 };

@@ -74,10 +74,16 @@ void RawBitsOf(const Variant& V, T* Out) {
   std::memcpy(Out, lock.Data(), sizeof(T));
 }
 
+// The number of elements in one dimension, in 64 bits: the difference of
+// the bounds does not fit an int for arrays that span most of its range.
+uint64_t DimensionCount(const Variant& A, int D) {
+  return static_cast<uint64_t>(static_cast<int64_t>(VarArrayHighBound(A, D)) - VarArrayLowBound(A, D) + 1);
+}
+
 size_t ElementCount(const Variant& A) {
   size_t n = 1;
   for (int d = 1, dims = VarArrayDimCount(A); d <= dims; ++d)
-    n *= static_cast<size_t>(VarArrayHighBound(A, d) - VarArrayLowBound(A, d) + 1);
+    if (__builtin_mul_overflow(n, DimensionCount(A, d), &n)) throw EMarshalError("Array too large to marshal");
   return n;
 }
 
@@ -86,12 +92,13 @@ void WriteArray(TWireWriter& W, const Variant& A, IObjectMarshaler* Objects) {
   const int dims = VarArrayDimCount(A);
   W.U16(A.VarType());
   W.U8(static_cast<uint8_t>(dims));
-  for (int d = 1; d <= dims; ++d) {
-    int low = VarArrayLowBound(A, d);
-    W.I32(low);
-    W.U32(static_cast<uint32_t>(static_cast<int64_t>(VarArrayHighBound(A, d)) - low + 1));
-  }
   const size_t count = ElementCount(A);
+  for (int d = 1; d <= dims; ++d) {
+    const uint64_t length = DimensionCount(A, d);
+    if (length > std::numeric_limits<uint32_t>::max()) throw EMarshalError("Array too large to marshal");
+    W.I32(VarArrayLowBound(A, d));
+    W.U32(static_cast<uint32_t>(length));
+  }
   TArrayLock lock(A);
   if (size_t size = RawElementSize(element)) {
     W.Raw(lock.Data(), count * size);
@@ -116,8 +123,12 @@ Variant ReadArray(TWireReader& R, TVarType Type, IObjectMarshaler* Objects, int 
   for (int d = 0; d < dims; ++d) {
     int32_t low = R.I32();
     uint32_t count = R.U32();
+    // Both ends must be ints: an empty array starting at the lowest int
+    // would have its high bound wrap round to the highest and stand for
+    // four thousand million elements.
     int64_t high = static_cast<int64_t>(low) + count - 1;
-    if (high > std::numeric_limits<int>::max()) R.Fail("array bound out of range");
+    if (high > std::numeric_limits<int>::max() || high < std::numeric_limits<int>::min())
+      R.Fail("array bound out of range");
     if (__builtin_mul_overflow(total, static_cast<size_t>(count), &total))
       R.Fail("array too large");
     bounds.push_back(low);
@@ -128,6 +139,7 @@ Variant ReadArray(TWireReader& R, TVarType Type, IObjectMarshaler* Objects, int 
   // a count beyond what is left cannot be honest: refuse before allocating.
   if (size ? total > R.Remaining() / size : total > R.Remaining() / 2)
     R.Fail("array longer than the data");
+  R.ClaimElements(total);
   Variant result = VarArrayCreate(bounds, element);
   TArrayLock lock(result);
   if (size) {
@@ -225,6 +237,13 @@ std::string_view TWireReader::Str(size_t MaxLength) {
   if (length > MaxLength) Fail("text too long");
   if (length > Remaining()) Fail("text longer than the data");
   return Raw(length);
+}
+
+void TWireReader::ClaimElements(size_t Count) {
+  if (Count > FElementsLeft)
+    throw EMarshalError(Format("Malformed data: more than %d array elements (at byte %d)",
+                               {static_cast<int64_t>(FElementLimit), static_cast<int64_t>(Offset())}));
+  FElementsLeft -= Count;
 }
 
 void TWireReader::ExpectEnd() const {

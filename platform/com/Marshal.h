@@ -13,8 +13,10 @@
 // reference elements (so arrays of arrays nest).
 //
 // Reading is defensive: every length and count is checked against what is
-// left, nesting is limited, and malformed input raises EMarshalError; it never
-// reads outside the buffer.
+// left, nesting is limited, array bounds must stay within the integer range,
+// the elements of all arrays together are limited (a reader's element limit),
+// and malformed input raises EMarshalError; it never reads outside the buffer
+// and never allocates more than the input can justify.
 
 #include <cstddef>
 #include <cstdint>
@@ -68,6 +70,12 @@ class TWireReader {
   std::string_view Str(size_t MaxLength = SIZE_MAX);
 
   size_t Remaining() const { return static_cast<size_t>(FEnd - FPos); }
+  // The most array elements (all arrays and nesting levels together) this
+  // reader accepts; a request over it is refused before anything is
+  // allocated for it.
+  void SetElementLimit(size_t Elements) { FElementLimit = FElementsLeft = Elements; }
+  // Takes Count elements from the limit; raises EMarshalError beyond it.
+  void ClaimElements(size_t Count);
   size_t Offset() const { return static_cast<size_t>(FPos - FBegin); }
   bool AtEnd() const { return FPos == FEnd; }
   // Raises when bytes are left over.
@@ -86,6 +94,8 @@ class TWireReader {
   const char* FPos;
   const char* FEnd;
   const char* FBegin;
+  size_t FElementsLeft = SIZE_MAX;
+  size_t FElementLimit = SIZE_MAX;
 };
 
 // How automation references cross the wire: the sending side gives each

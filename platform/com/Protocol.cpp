@@ -87,8 +87,9 @@ TByteBuffer EncodeRelease(uint32_t ObjectId) {
   return std::move(w.Buffer());
 }
 
-TRequest DecodeRequest(std::string_view Payload, IObjectMarshaler* Objects) {
+TRequest DecodeRequest(std::string_view Payload, IObjectMarshaler* Objects, size_t MaxElements) {
   TWireReader r(Payload);
+  r.SetElementLimit(MaxElements);
   TRequest q;
   uint8_t kind = r.U8();
   switch (kind) {

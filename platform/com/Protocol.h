@@ -13,11 +13,15 @@
 //                   argument count, then per argument a flag byte (1 = by
 //                   reference) and the Variant  -> Result or Error
 //   3 Release       object number                 (no reply)
+//   4 Challenge     the client's nonce            -> Challenged or Error
+//   5 Prove         the client's proof            -> Result (empty) or Error
+//                   (Authentication.h: only servers with a secret take these)
 // Replies (server to client), first byte:
 //   0x81 Result     the result Variant, the count of written-back arguments,
 //                   then per argument its position and Variant
 //   0x82 Error      error class (0 EOleError, 1 EOleSysError, 2 EOleException,
 //                   3 protocol error), status code, message, source
+//   0x83 Challenged the server's nonce and its proof
 // Automation references travel as object numbers of the server's table
 // (Marshal.h); the server's root object of a connection is the one made by
 // CreateObject.
@@ -43,13 +47,19 @@ constexpr uint8_t ProtocolVersion = 1;
 constexpr uint32_t DefaultMaxRequestSize = 16u << 20;
 constexpr uint32_t DefaultMaxReplySize = 1u << 30;
 constexpr size_t MaxNameLength = 1024;
+// Array elements of one request, all arrays together: far above what a call
+// passes (a layout of some thousand lines), far below what would hurt.
+constexpr size_t DefaultMaxRequestElements = 1u << 20;
 
 enum TMessageKind : uint8_t {
   mkCreateObject = 1,
   mkInvoke = 2,
   mkRelease = 3,
+  mkChallenge = 4,
+  mkProve = 5,
   mkResult = 0x81,
   mkError = 0x82,
+  mkChallenged = 0x83,
 };
 
 enum TErrorClass : uint8_t { ecOleError = 0, ecOleSysError = 1, ecOleException = 2, ecProtocol = 3 };
@@ -89,8 +99,10 @@ TByteBuffer EncodeInvoke(uint32_t ObjectId, TInvokeKind Kind, const AnsiString& 
                          const std::vector<Variant>& Args, const std::vector<bool>& ByRef,
                          IObjectMarshaler* Objects);
 TByteBuffer EncodeRelease(uint32_t ObjectId);
-// Raises EMarshalError for a malformed request.
-TRequest DecodeRequest(std::string_view Payload, IObjectMarshaler* Objects);
+// Raises EMarshalError for a malformed request or one with more than
+// MaxElements array elements.
+TRequest DecodeRequest(std::string_view Payload, IObjectMarshaler* Objects,
+                       size_t MaxElements = DefaultMaxRequestElements);
 
 // A Result reply: the result and the by-reference arguments.
 TByteBuffer EncodeResult(const Variant& Result, const std::vector<Variant>& Args,

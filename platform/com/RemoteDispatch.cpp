@@ -1,5 +1,6 @@
 #include "platform/com/RemoteDispatch.h"
 
+#include "platform/com/Authentication.h"
 #include "platform/com/Protocol.h"
 #include "platform/rtl/Format.h"
 
@@ -35,7 +36,48 @@ TRemoteChannel::~TRemoteChannel() = default;
 std::shared_ptr<TRemoteChannel> TRemoteChannel::Connect(const AnsiString& Host, int Port,
                                                         const TOptions& Options) {
   TSocketHandle socket = ConnectTcp(Host, Port, Options.ConnectTimeoutMs);
-  return std::shared_ptr<TRemoteChannel>(new TRemoteChannel(std::move(socket), Host, Port, Options));
+  std::shared_ptr<TRemoteChannel> channel(new TRemoteChannel(std::move(socket), Host, Port, Options));
+  if (!Options.SharedSecret.empty()) channel->Authenticate(Options.SharedSecret);
+  return channel;
+}
+
+void TRemoteChannel::Authenticate(const AnsiString& Secret) {
+  const AnsiString where = Format("%s:%d", {FHost, FPort});
+  auto fail = [&](const AnsiString& Why) {
+    Close();
+    throw ESocketConnectionError("Cannot authenticate with the server " + where + ": " + Why);
+  };
+  const std::string clientNonce = kw_auth::NewNonce();
+  TWireWriter challenge;
+  challenge.U8(mkChallenge);
+  challenge.Raw(clientNonce.data(), clientNonce.size());
+  TByteBuffer reply = RoundTrip(challenge.Buffer());
+  std::string serverNonce, serverProof;
+  try {
+    TWireReader r(reply.View());
+    if (r.U8() != mkChallenged) {
+      std::vector<Variant> none;
+      DecodeReply(reply, none, {}, nullptr);  // raises the server's error
+      fail("unexpected answer");
+    }
+    serverNonce = std::string(r.Raw(kw_auth::NonceSize));
+    serverProof = std::string(r.Raw(kw_auth::ProofSize));
+    r.ExpectEnd();
+  } catch (const EOleError& e) {
+    fail(e.Message);
+  }
+  if (!kw_auth::SameProof(serverProof, kw_auth::Proof(Secret, "server", clientNonce, serverNonce)))
+    fail("the server does not know the shared secret");
+  TWireWriter prove;
+  prove.U8(mkProve);
+  const std::string proof = kw_auth::Proof(Secret, "client", serverNonce, clientNonce);
+  prove.Raw(proof.data(), proof.size());
+  try {
+    std::vector<Variant> none;
+    DecodeReply(RoundTrip(prove.Buffer()), none, {}, nullptr);
+  } catch (const EOleError& e) {
+    fail(e.Message);
+  }
 }
 
 bool TRemoteChannel::Connected() const {

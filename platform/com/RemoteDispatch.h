@@ -31,9 +31,15 @@ class TRemoteChannel : public std::enable_shared_from_this<TRemoteChannel> {
     // for a large query, short enough that a vanished server is noticed.
     int CallTimeoutMs = 120000;
     uint32_t MaxReplySize = 1u << 30;
+    // The secret shared with a server that requires authentication
+    // (Authentication.h): both sides prove they know it before any call.
+    // Empty: no authentication.
+    AnsiString SharedSecret;
   };
 
-  // Connects. Raises ESocketConnectionError when the server cannot be reached.
+  // Connects (and authenticates, with a shared secret). Raises
+  // ESocketConnectionError when the server cannot be reached, refuses the
+  // proof, or cannot prove it knows the secret itself.
   static std::shared_ptr<TRemoteChannel> Connect(const AnsiString& Host, int Port, const TOptions& Options);
   static std::shared_ptr<TRemoteChannel> Connect(const AnsiString& Host, int Port) {
     return Connect(Host, Port, TOptions());
@@ -64,6 +70,7 @@ class TRemoteChannel : public std::enable_shared_from_this<TRemoteChannel> {
   TRemoteChannel(TSocketHandle Socket, AnsiString Host, int Port, const TOptions& Options);
   // Sends a request and waits for its reply (under FLock).
   TByteBuffer RoundTrip(const TByteBuffer& Request);
+  void Authenticate(const AnsiString& Secret);
   [[noreturn]] void Broken(const AnsiString& Why);
   void CheckOpen() const;
 

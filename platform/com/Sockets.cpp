@@ -153,6 +153,38 @@ TSocketHandle AcceptTcp(const TSocketHandle& Listener) {
   return TSocketHandle(fd);
 }
 
+AnsiString PeerAddress(int Fd, int* Port) {
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  char text[INET6_ADDRSTRLEN] = "";
+  if (Port) *Port = 0;
+  if (getpeername(Fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return AnsiString();
+  if (address.ss_family == AF_INET) {
+    auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
+    inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
+    if (Port) *Port = ntohs(v4->sin_port);
+  } else if (address.ss_family == AF_INET6) {
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
+    inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
+    if (Port) *Port = ntohs(v6->sin6_port);
+  }
+  return AnsiString(text);
+}
+
+bool IsLoopbackSocket(int Fd) {
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  if (getsockname(Fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return false;
+  if (address.ss_family == AF_INET)
+    return (ntohl(reinterpret_cast<sockaddr_in*>(&address)->sin_addr.s_addr) >> 24) == 127;
+  if (address.ss_family == AF_INET6) {
+    const in6_addr& a = reinterpret_cast<sockaddr_in6*>(&address)->sin6_addr;
+    if (IN6_IS_ADDR_LOOPBACK(&a)) return true;
+    return IN6_IS_ADDR_V4MAPPED(&a) && a.s6_addr[12] == 127;
+  }
+  return false;
+}
+
 void SendAll(int Fd, const void* First, size_t FirstSize, const void* Second, size_t SecondSize,
              int TimeoutMs) {
   iovec parts[2] = {{const_cast<void*>(First), FirstSize}, {const_cast<void*>(Second), SecondSize}};

@@ -48,6 +48,12 @@ TSocketHandle ListenTcp(const AnsiString& Address, int Port, int& BoundPort);
 // Accepts one connection; an invalid handle when there was none to take.
 TSocketHandle AcceptTcp(const TSocketHandle& Listener);
 
+// The address of the other end of a connected socket ("10.0.0.5" or
+// "::1"), and its port; an empty address when it cannot be told.
+AnsiString PeerAddress(int Fd, int* Port = nullptr);
+// Whether a socket is bound to a loopback address only (127.0.0.0/8, ::1).
+bool IsLoopbackSocket(int Fd);
+
 // Outcome of waiting for a socket.
 enum class TWaitResult { Ready, TimedOut, Failed };
 // Waits until Fd is readable (or writable); TimeoutMs < 0 waits without limit.

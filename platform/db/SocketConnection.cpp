@@ -146,6 +146,7 @@ void TSocketConnection::ConnectTo(const AnsiString& Where, int ToPort) {
   // Making the connection includes the server's object: a server that
   // accepts and never answers is given up after the connect time too.
   options.CallTimeoutMs = FConnectTimeout;
+  options.SharedSecret = FSharedSecret;
   std::shared_ptr<TRemoteChannel> channel = TRemoteChannel::Connect(Where, ToPort, options);
   try {
     FAppServer = channel->CreateObject(FServerName.empty() ? FServerGUID : FServerName);

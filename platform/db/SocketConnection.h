@@ -80,6 +80,10 @@ class TSocketConnection : public TCustomRemoteServer {
   void SetConnectTimeout(int Value) { FConnectTimeout = Value; }
   int CallTimeout() const { return FCallTimeout; }
   void SetCallTimeout(int Value) { FCallTimeout = Value; }
+  // The secret shared with a server that requires authentication (its
+  // clients' configuration holds it); empty: none.
+  const AnsiString& SharedSecret() const { return FSharedSecret; }
+  void SetSharedSecret(const AnsiString& Value) { FSharedSecret = Value; }
 
   // The server's object; Unassigned while not connected.
   Variant AppServer() const { return FAppServer; }
@@ -107,6 +111,7 @@ class TSocketConnection : public TCustomRemoteServer {
   TSimpleObjectBroker* FObjectBroker = nullptr;
   int FConnectTimeout = 10000;
   int FCallTimeout = 120000;
+  AnsiString FSharedSecret;
   std::shared_ptr<TRemoteChannel> FChannel;
   Variant FAppServer;
   bool FInProcess = false;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -14,6 +16,7 @@
 #include "appserver/ConditionSchemes.h"
 #include "platform/rtl/AnsiText.h"
 #include "platform/rtl/CodePages.h"
+#include "platform/rtl/IniFile.h"
 #include "tests/appserver/appserver_fixture.h"
 #include "tests/appserver/report_statement.h"
 
@@ -322,6 +325,113 @@ TEST_P(CompanyDataTest, ClientStatementsRunInTheJoinDialect) {
   EXPECT_EQ(length.Value(0, 0).AsInteger(), 20);
 }
 
+// A second company database whose users do not include the demo
+// administrator: naming it in any form reaches nothing.
+TEST_P(CompanyDataTest, ClientStatementsReachOnlyTheUsersCompanyDatabases) {
+  TDemoOptions other;
+  other.CompanyDatabase = "OTHERCO";
+  other.Vouchers = 5;
+  MakeDemoCompany(Config, other);
+  OpenCompanyDatabase(Config, "OTHERCO")->Execute("DELETE FROM ADMMF WHERE MF001 = ?", {Variant(kDemoAdmin)});
+
+  auto session = Session();
+  const bool postgres = GetParam() == TBackendKind::PostgreSQL;
+  for (const char* sql : {"SELECT COUNT(*) FROM OTHERCO..ASTTC", "SELECT COUNT(*) FROM OTHERCO.dbo.ADMMF",
+                          "SELECT COUNT(*) FROM OTHERCO.ASTTC", "SELECT COUNT(*) FROM \"otherco\" . asttc"}) {
+    try {
+      session->RunQuery(sql);
+      ADD_FAILURE() << sql << ": accepted";
+    } catch (const ERequestRefused& e) {
+      // SQLite knows no "OTHERCO." unless the server attached it.
+      EXPECT_NE(e.Message.find("is not open to the user \"DS\""), AnsiString::npos) << sql << ": " << e.Message;
+    } catch (const EDatabaseError& e) {
+      EXPECT_FALSE(postgres) << sql << ": " << e.Message;
+      EXPECT_NE(e.Message.find("no such table"), AnsiString::npos) << sql << ": " << e.Message;
+    }
+  }
+  // Once the administrator is a user there, the same statement is served.
+  OpenCompanyDatabase(Config, "OTHERCO")
+      ->Execute("INSERT INTO ADMMF (MF001, MF002) VALUES (?, 'DS')", {Variant(kDemoAdmin)});
+  EXPECT_EQ(session->RunQuery("SELECT COUNT(*) FROM OTHERCO..ASTTC").Value(0, 0).AsInteger(), 5);
+}
+
+// Functions and tables that show the server's memory, files or settings
+// are refused; the catalogue query the clients need still works.
+TEST_P(CompanyDataTest, ClientStatementsCannotUseTheServersOwnFunctions) {
+  auto session = Session();
+  const bool postgres = GetParam() == TBackendKind::PostgreSQL;
+  std::vector<const char*> refused = {"SELECT pg_read_file('postgresql.conf')",
+                                      "SELECT query_to_xml('select * from otherco.admmf', true, false, '')"};
+  if (!postgres)
+    refused = {"SELECT fts3_tokenizer('simple')", "SELECT hex(fts3_tokenizer('simple'))",
+               "SELECT * FROM pragma_database_list", "SELECT file FROM pragma_database_list()",
+               "SELECT * FROM pragma_compile_options", "SELECT sqlite_compileoption_get(0)"};
+  for (const char* sql : refused) {
+    try {
+      session->RunQuery(sql);
+      ADD_FAILURE() << sql << ": accepted";
+    } catch (const ERequestRefused& e) {
+      EXPECT_TRUE(e.Message.find("may not use") != AnsiString::npos) << sql << ": " << e.Message;
+    }
+  }
+  EXPECT_EQ(session->RunQuery("select col.length from syscolumns col inner join sysobjects obj on obj.id=col.id "
+                              "where obj.name = 'WARRANT' AND col.name ='NT002'")
+                .Value(0, 0)
+                .AsInteger(),
+            20);
+}
+
+// Runaway statements: too many rows, too large a result, too long a run,
+// and a client that went away. Each is stopped with the reason, and the
+// session serves the next statement.
+TEST_P(CompanyDataTest, RunawayStatementsAreStoppedByTheirLimits) {
+  const char* counting = "SELECT i FROM (WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %s) "
+                         "SELECT i FROM n) AS numbers";
+  auto statement = [&](const char* Last) { return StringReplace(counting, "%s", Last, {}); };
+  const AnsiString endless = "SELECT COUNT(*) FROM (" + statement("2000000000") + ") AS c";
+  std::atomic<bool> gone{false};
+  struct TCase {
+    const char* What;
+    TStatementLimits Limits;
+    AnsiString Sql;
+    const char* Message;
+  };
+  TStatementLimits rows, bytes, time, cancelled;
+  rows.MaxRows = 100;
+  bytes.MaxResultBytes = 100000;
+  time.MaxSeconds = 1;
+  cancelled.Cancelled = [&] { return gone.load(); };
+  const TCase cases[] = {
+      {"rows", rows, statement("1000"), "it returns more than 100 rows"},
+      {"bytes", bytes, "SELECT t || t || t FROM (SELECT '" + AnsiString(40000, 'x') + "' AS t) AS big",
+       "larger than 100000 bytes"},
+      {"bytes over rows", bytes, statement("100000"), "its result is larger than 100000 bytes"},
+      {"time", time, endless, "it ran longer than the time allowed"},
+      {"client gone", cancelled, endless, "the client has gone"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TDatabaseConfig config = Config;
+    config.Limits = c.Limits;
+    TCompanyData session(config);
+    session.Connect(Strings({kDemoProgram, kDemoAdmin, "01", "DEMO", "ASTTC"}));
+    gone = false;
+    std::thread hangUp([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      gone = true;
+    });
+    try {
+      session.RunQuery(c.Sql);
+      ADD_FAILURE() << "not stopped";
+    } catch (const ERequestRefused& e) {
+      EXPECT_NE(e.Message.find(c.Message), AnsiString::npos) << e.Message;
+    }
+    hangUp.join();
+    gone = false;
+    EXPECT_EQ(session.RunQuery(statement("10")).RowCount(), 10);
+  }
+}
+
 TEST_P(CompanyDataTest, SignOffLookupsCountTheConfiguredForms) {
   auto session = Session();
   EXPECT_EQ(session->RunFreeSql("SELECT * FROM $$ADMMQ WHERE MQ002='A1'"), 1);
@@ -372,6 +482,47 @@ TEST_P(CompanyDataTest, ConnectChecksTheUserAndTheDatabase) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, CompanyDataTest, ::testing::Values(TBackendKind::SQLite, TBackendKind::PostgreSQL),
                          [](const ::testing::TestParamInfo<TBackendKind>& Info) { return BackendName(Info.param); });
+
+// The limits come from the server configuration and reach the sessions'
+// statements; without the section the defaults hold; negative values are
+// refused.
+TEST(CompanyDataLimits, TheStatementLimitsComeFromTheServerConfiguration) {
+  TTempFolder folder;
+  const AnsiString ini = folder.Path() + "/TandrilS.ini";
+  TDatabaseConfig defaults = ReadServerDatabaseConfig(folder.Path());
+  EXPECT_EQ(defaults.Limits.MaxRows, 2000000);
+  EXPECT_EQ(defaults.Limits.MaxResultBytes, int64_t{512} << 20);
+  EXPECT_EQ(defaults.Limits.MaxSeconds, 300);
+  {
+    TMemIniFile file(ini);
+    file.WriteInteger("Statement Limits", "MaxRows", 50);
+    file.WriteInteger("Statement Limits", "MaxResultMB", 2);
+    file.WriteInteger("Statement Limits", "MaxSeconds", 0);
+    file.UpdateFile();
+  }
+  TDatabaseConfig config = ReadServerDatabaseConfig(folder.Path());
+  EXPECT_EQ(config.Limits.MaxRows, 50);
+  EXPECT_EQ(config.Limits.MaxResultBytes, 2 << 20);
+  EXPECT_EQ(config.Limits.MaxSeconds, 0);
+  TDemoOptions demo;
+  demo.Vouchers = 60;
+  MakeDemoCompany(config, demo);
+  TCompanyData session(config);
+  session.Connect(Strings({kDemoProgram, kDemoAdmin, "01", "DEMO"}));
+  EXPECT_EQ(session.RunQuery("SELECT TC002 FROM $$ASTTC WHERE TC002 <> '' LIMIT 50").RowCount(), 50);
+  try {
+    session.RunQuery("SELECT TC002 FROM $$ASTTC");
+    ADD_FAILURE() << "more rows than the limit were served";
+  } catch (const ERequestRefused& e) {
+    EXPECT_NE(e.Message.find("more than 50 rows"), AnsiString::npos) << e.Message;
+  }
+  {
+    TMemIniFile file(ini);
+    file.WriteInteger("Statement Limits", "MaxSeconds", -1);
+    file.UpdateFile();
+  }
+  EXPECT_THROW(ReadServerDatabaseConfig(folder.Path()), EDatabaseError);
+}
 
 // The same demo data on both backends gives the same report rows. The
 // statement orders by voucher only, so lines within a voucher are compared

@@ -195,7 +195,9 @@ TEST(DemoInstallation, KwdemoMakesAFolderTheServerCanUse) {
   EXPECT_EQ(registry.ReadString(key, "ProfileType", ""), "0");
   TMemIniFile client(path + "/TandrilC.ini");
   EXPECT_EQ(client.ReadString("Server Information", "ComputerName", ""), "127.0.0.1");
-  EXPECT_EQ(client.ReadInteger("Server Information", "ServerPort", 0), 211);
+  EXPECT_EQ(client.ReadInteger("Server Information", "ServerPort", 0), kDemoServerPort);
+  EXPECT_GT(kDemoServerPort, 1023);  // no administrator's rights needed
+  EXPECT_EQ(TMemIniFile(path + "/TandrilS.ini").ReadInteger("Server Information", "ServerPort", 0), kDemoServerPort);
   EXPECT_EQ(client.ReadString("CodePage", "DBCodePage", ""), "936");
   EXPECT_TRUE(client.SectionExists("Client Components"));
 

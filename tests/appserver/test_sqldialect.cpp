@@ -102,6 +102,53 @@ TEST(SqlTranslator, TranslatesTheJoinDialectWithoutTouchingLiteralsOrComments) {
   }
 }
 
+// Texts where a translated token met its neighbour, or a quote hid behind a
+// lead byte: the backend must read the tokens the translator read.
+TEST(SqlTranslator, TheBackendReadsTheTokensTheTranslatorRead) {
+  const TTranslation cases[] = {
+      {"SELECT [TC001]FROM $$ASTTC", "SELECT TC001 FROM ASTTC"},
+      {"SELECT[TC001],[TC002]AS x FROM $$ASTTC", "SELECT TC001,TC002 AS x FROM ASTTC"},
+      {"SELECT 'a'N'b'", "SELECT 'a' 'b'"},
+      {"SELECT N'a'N'b'", "SELECT 'a' 'b'"},
+      {"SELECT [a\x81\"] FROM t", "SELECT \"a\x81\"\"\" FROM t"},
+      {"SELECT [\x81\"b] AS x", "SELECT \"\x81\"\"b\" AS x"},
+      {"SELECT [a]]b] FROM t", "SELECT \"a]b\" FROM t"},
+      {"SELECT [a\x81]]x] FROM t", "SELECT \"a\x81]\"x] FROM t"},  // 0x81 0x5D is one character
+      {"SELECT `a'b` FROM t", "SELECT `a'b` FROM t"},
+      {"SELECT 1x, 'a''b', a.b FROM t", "SELECT 1x, 'a''b', a.b FROM t"},  // untouched tokens stay as written
+  };
+  for (const TTranslation& c : cases) {
+    TSqlTranslator sqlite(TSqlDialect::SQLite, 936, Resolve);
+    EXPECT_EQ(sqlite.Translate(c.Client), c.SQLite) << c.Client;
+  }
+  // The converter keeps the doubled quotes as quotes.
+  EXPECT_EQ(AnsiToUtf8(TSqlTranslator(TSqlDialect::SQLite, 936, Resolve).Translate("[a\x81\"]"), 936).substr(5),
+            "\"\"\"");
+}
+
+// PostgreSQL reads escapes, dollar quotes and its own catalogue in ways the
+// translator does not follow: such statements are refused, and every name
+// before a "." is shown to the qualifier check.
+TEST(SqlTranslator, PostgresStatementsKeepToWhatTheTranslatorUnderstands) {
+  std::vector<AnsiString> qualifiers;
+  TSqlTranslator postgres(TSqlDialect::PostgreSQL, 936, Resolve,
+                          [&](const AnsiString& Name) { qualifiers.push_back(Name); });
+  for (const char* sql : {"SELECT E'\\'' , x , '''", "SELECT U&'\\0041'", "SELECT U&\"x\" FROM t",
+                          "SELECT $a$ ' $a$, x, $a$ ' $a$", "SELECT $$ x $$", "SELECT * FROM pg_settings",
+                          "SELECT query_to_xml('select 1', true, false, '')", "SELECT \"set_config\"('a', 'b', true)",
+                          "SELECT current_setting('data_directory')", "SELECT * FROM pg_catalog.pg_stat_activity"}) {
+    try {
+      postgres.Translate(sql);
+      ADD_FAILURE() << sql << ": accepted";
+    } catch (const ERequestRefused& e) {
+      EXPECT_NE(e.Message.find("The statement uses"), AnsiString::npos) << e.Message;
+    }
+  }
+  qualifiers.clear();
+  postgres.Translate("SELECT a.TC001, other . asttc.x, \"Third\".y FROM $$ASTTC a, DEMO..ASTTD");
+  EXPECT_EQ(qualifiers, (std::vector<AnsiString>{"a", "other", "Third"}));
+}
+
 TEST(SqlTranslator, UnknownDatabaseNamesAreRefused) {
   TSqlTranslator translator(TSqlDialect::SQLite, 936, Resolve);
   EXPECT_THROW(translator.Translate("SELECT * FROM NOWHERE..ASTTC"), ERequestRefused);

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "platform/com/AutoServer.h"
 #include "platform/com/Protocol.h"
@@ -214,6 +218,114 @@ TEST_F(AutoServerTest, ConnectionsBeyondTheLimitAreTurnedAway) {
     EXPECT_NE(e.Message.find("Too many connections"), AnsiString::npos);
   }
   EXPECT_EQ(OleCall(calc, "Add", {1, 1}).AsInteger(), 2);
+}
+
+// Silent connections do not keep their slots: one that never sends a
+// request, and one that stops calling, are closed after their time; and one
+// address cannot take every slot meanwhile.
+TEST_F(AutoServerTest, IdleConnectionsAreClosedAndOneAddressCannotTakeEverySlot) {
+  Server.Stop();
+  Server.SetFirstRequestTimeout(300);
+  Server.SetIdleTimeout(2000);
+  Server.SetMaxConnectionsPerAddress(3);
+  Server.Start("127.0.0.1", 0);
+  auto caller = Connect();
+  Variant calc = caller->CreateObject("Test.Calc");
+  TSocketHandle silent1 = Raw(), silent2 = Raw();
+  TSocketHandle refused = Raw();
+  try {
+    Answer(refused);
+    FAIL() << "a fourth connection from the address was served";
+  } catch (const EMarshalError& e) {
+    EXPECT_NE(e.Message.find("Too many connections from this address"), AnsiString::npos) << e.Message;
+  }
+  EXPECT_TRUE(ClosedByServer(silent1));
+  EXPECT_TRUE(ClosedByServer(silent2));
+  // Slots are free again; the caller still within its idle time is served.
+  auto next = Connect();
+  EXPECT_EQ(OleCall(next->CreateObject("Test.Calc"), "Add", {2, 2}).AsInteger(), 4);
+  EXPECT_EQ(OleCall(calc, "Add", {1, 1}).AsInteger(), 2);
+  std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+  try {
+    OleCall(calc, "Add", {1, 1});
+    FAIL() << "an idle connection stayed open";
+  } catch (const ESocketConnectionError& e) {
+    EXPECT_NE(e.Message.find("Connection closed by server"), AnsiString::npos) << e.Message;
+  }
+}
+
+// A server reachable from other machines serves only clients that prove
+// they know its secret; it does not start without one. Every refusal is
+// logged with the client's address.
+TEST_F(AutoServerTest, OffLoopbackEveryCallNeedsTheSharedSecret) {
+  Server.Stop();
+  std::mutex lock;
+  std::vector<AnsiString> log;
+  Server.SetLog([&](const AnsiString& Line) {
+    std::lock_guard guard(lock);
+    log.push_back(Line);
+  });
+  try {
+    Server.Start("", 0);  // every address
+    FAIL() << "started without a secret";
+  } catch (const ESocketConnectionError& e) {
+    EXPECT_NE(e.Message.find("without a shared secret"), AnsiString::npos) << e.Message;
+  }
+  Server.SetSharedSecret("correct horse battery staple");
+  Server.Start("", 0);
+
+  auto connectWith = [&](const AnsiString& Secret) {
+    TRemoteChannel::TOptions options;
+    options.SharedSecret = Secret;
+    return TRemoteChannel::Connect("127.0.0.1", Server.Port(), options);
+  };
+  try {
+    connectWith("")->CreateObject("Test.Calc");
+    FAIL() << "served without authentication";
+  } catch (const EMarshalError& e) {
+    EXPECT_NE(e.Message.find("Authentication required"), AnsiString::npos) << e.Message;
+  }
+  try {
+    connectWith("wrong horse");
+    FAIL() << "served with the wrong secret";
+  } catch (const ESocketConnectionError& e) {
+    EXPECT_NE(e.Message.find("does not know the shared secret"), AnsiString::npos) << e.Message;
+  }
+  // A proof without a challenge, or played back from another connection,
+  // proves nothing.
+  TSocketHandle raw = Raw();
+  SendBytes(raw, FrameHeader(33) + std::string(1, static_cast<char>(mkProve)) + std::string(32, 'x'));
+  EXPECT_THROW(Answer(raw), EMarshalError);
+  EXPECT_TRUE(ClosedByServer(raw));
+
+  auto good = connectWith("correct horse battery staple");
+  EXPECT_EQ(OleCall(good->CreateObject("Test.Calc"), "Add", {20, 22}).AsInteger(), 42);
+
+  Server.Stop();  // every line is written, and nothing writes to the log any more
+  Server.SetLog(nullptr);
+  auto logged = [&](const char* Text) {
+    return std::any_of(log.begin(), log.end(), [&](const AnsiString& l) {
+      return l.find(Text) != AnsiString::npos && l.find("127.0.0.1:") != AnsiString::npos;
+    });
+  };
+  EXPECT_TRUE(logged("connected"));
+  EXPECT_TRUE(logged("refused: authentication required"));
+  EXPECT_TRUE(logged("refused: Authentication failed") || logged("refused: Authentication must start"));
+  EXPECT_TRUE(logged("authenticated"));
+}
+
+// On loopback nothing changes for clients without a secret; a client that
+// insists on one hears that this server cannot prove it.
+TEST_F(AutoServerTest, OnLoopbackNoSecretIsNeeded) {
+  TRemoteChannel::TOptions options;
+  options.SharedSecret = "anything";
+  try {
+    TRemoteChannel::Connect("127.0.0.1", Server.Port(), options);
+    FAIL();
+  } catch (const ESocketConnectionError& e) {
+    EXPECT_NE(e.Message.find("does not use authentication"), AnsiString::npos) << e.Message;
+  }
+  EXPECT_EQ(OleCall(Connect()->CreateObject("Test.Calc"), "Add", {1, 2}).AsInteger(), 3);
 }
 
 TEST_F(AutoServerTest, AServerThatGoesAwayGivesAClearErrorNotAHang) {

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <random>
 
+#include <sys/resource.h>
+
 #include "platform/com/AutoServer.h"
 #include "platform/com/Marshal.h"
 #include "platform/com/Protocol.h"
@@ -171,6 +173,72 @@ TEST(MarshalVariant, MalformedInputIsRefusedWithClearErrors) {
   }
   deep += std::string("\x01\x00", 2);
   EXPECT_THROW(DecodeVariant(deep), EMarshalError);
+}
+
+long PeakMemoryKB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// Requests of a few dozen bytes whose arrays would claim gigabytes: an empty
+// array starting at the lowest int (its high bound would wrap round to the
+// highest), alone or as the second dimension. They are refused before any
+// element is allocated, and the peak memory of the process stays where it was.
+TEST(MarshalCall, ArraysThatWouldWrapOrBalloonAreRefusedBeforeAllocating) {
+  auto invoke = [](auto arguments) {
+    TWireWriter w;
+    w.U8(mkInvoke); w.U32(1); w.U8(0); w.Str(""); w.U32(1); w.U8(1);
+    arguments(w);
+    return std::string(w.Buffer().View());
+  };
+  const std::string wrapped = invoke([](TWireWriter& w) {
+    w.U16(varArray | varByte); w.U8(1); w.I32(INT32_MIN); w.U32(0);
+  });
+  const std::string wrappedSecond = invoke([](TWireWriter& w) {
+    w.U16(varArray | varSmallint); w.U8(2); w.I32(0); w.U32(2); w.I32(INT32_MIN); w.U32(0);
+  });
+  TAutoDispatcher dispatcher([](const AnsiString&) { return Variant(DispatchPtr::Attach(new TCalculator())); });
+  auto expectRefused = [&](const std::string& Request, const char* Reason) {
+    std::vector<Variant> none;
+    try {
+      DecodeReply(dispatcher.Handle(Request), none, {}, nullptr);
+      ADD_FAILURE() << "accepted";
+    } catch (const EMarshalError& e) {
+      EXPECT_NE(e.Message.find(Reason), AnsiString::npos) << e.Message;
+    }
+  };
+  const long before = PeakMemoryKB();
+  for (const std::string& request : {wrapped, wrappedSecond}) {
+    EXPECT_LT(request.size() + FrameHeaderSize, 48u);
+    expectRefused(request, "array bound out of range");
+  }
+  EXPECT_LT(PeakMemoryKB() - before, 64 * 1024);
+
+  // The configured ceiling counts the elements of every array of a request.
+  dispatcher.SetMaxRequestElements(1000);
+  const std::string manyElements = invoke([](TWireWriter& w) {
+    w.U16(varArray | varVariant); w.U8(1); w.I32(0); w.U32(2);
+    for (int i = 0; i < 2; ++i) {
+      w.U16(varArray | varByte); w.U8(1); w.I32(0); w.U32(600);
+      w.Raw(std::string(600, 'x').data(), 600);
+    }
+  });
+  expectRefused(manyElements, "more than 1000 array elements");
+}
+
+// Arrays at either end of the integer range travel whole; encoding counts
+// their elements without overflowing.
+TEST(MarshalVariant, ArraysAtTheIntegerLimitsRoundTrip) {
+  for (auto bounds : {std::pair{INT32_MAX - 1, INT32_MAX}, std::pair{INT32_MIN, INT32_MIN + 1}}) {
+    Variant a = VarArrayCreate({bounds.first, bounds.second}, varVariant);
+    a.PutElement({bounds.first}, Variant("first"));
+    a.PutElement({bounds.second}, Variant(2));
+    Variant back = DecodeVariant(EncodeVariant(a));
+    EXPECT_EQ(VarArrayLowBound(back, 1), bounds.first);
+    EXPECT_EQ(VarArrayHighBound(back, 1), bounds.second);
+    EXPECT_EQ(back.GetElement({bounds.second}).AsInteger(), 2);
+  }
 }
 
 // Every prefix of a valid encoding, and random corruptions of it, either

@@ -1,0 +1,366 @@
+#include "platform/qr/PdfDocument.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cerrno>
+#include <cmath>
+#include <ctime>
+
+#include "platform/qr/PdfFileWriter.h"
+#include "platform/qr/PdfFonts.h"
+#include "platform/rtl/CodePages.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/vcl/Bitmap.h"
+
+namespace {
+
+using PdfText::AppendInt;
+using PdfText::AppendNumber;
+
+// One pixel at 96 dpi: the pens that draw dashed and the hatch spacing are
+// measured in these.
+constexpr double ScreenPixel = 2540.0 / 96.0;
+
+// Dash patterns of thin pens, in screen pixels (on, off, ...).
+const std::vector<int>* DashPixels(TPenStyle Style) {
+  static const std::vector<int> dash{18, 6}, dot{3, 3}, dashDot{9, 6, 3, 6}, dashDotDot{9, 3, 3, 3, 3, 3};
+  switch (Style) {
+    case psDash: return &dash;
+    case psDot: return &dot;
+    case psDashDot: return &dashDot;
+    case psDashDotDot: return &dashDotDot;
+    default: return nullptr;
+  }
+}
+
+std::string CreationDate() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char date[32];
+  std::strftime(date, sizeof date, "D:%Y%m%d%H%M%S", &tm);
+  return date;
+}
+
+TPageRect Normalized(const TPageRect& R) {
+  return {std::min(R.Left, R.Right), std::min(R.Top, R.Bottom), std::max(R.Left, R.Right),
+          std::max(R.Top, R.Bottom)};
+}
+
+}  // namespace
+
+TPdfDocument::TPdfDocument(const AnsiString& FileName, const AnsiString& Title, int Level)
+    : FWriter(std::make_unique<TPdfFileWriter>(FileName, Level)), FTitle(Title) {
+  FFonts = std::make_unique<TPdfFontSet>(*FWriter);
+  FPagesObject = FWriter->Reserve();
+  FResourcesObject = FWriter->Reserve();
+}
+
+TPdfDocument::~TPdfDocument() = default;
+
+uint64_t TPdfDocument::Size() const { return FWriter->Size(); }
+
+double TPdfDocument::EmSize(const TPageFont& Font) { return std::fabs(Font.Size) * 2540.0 / 72.0; }
+
+void TPdfDocument::BeginPage(TPageUnit Width, TPageUnit Height) {
+  assert(!FPageOpen && "pages do not nest");
+  FPageOpen = true;
+  FWidth = std::max(1, Width);
+  FHeight = std::max(1, Height);
+  FContent.BeginPage(FHeight);
+}
+
+void TPdfDocument::EndPage() {
+  assert(FPageOpen);
+  FPageOpen = false;
+  int contents = FWriter->Reserve();
+  FWriter->WriteStream(contents, "", FContent.Data());
+  int page = FWriter->Reserve();
+  std::string p = "/Type/Page/Parent ";
+  AppendInt(p, FPagesObject);
+  p += " 0 R/MediaBox[0 0 ";
+  AppendNumber(p, FWidth * 72.0 / 2540.0, 3);
+  p += ' ';
+  AppendNumber(p, FHeight * 72.0 / 2540.0, 3);
+  p += "]/Resources ";
+  AppendInt(p, FResourcesObject);
+  p += " 0 R/Contents ";
+  AppendInt(p, contents);
+  p += " 0 R";
+  FWriter->WriteDictionary(page, p);
+  FPages.push_back(page);
+}
+
+void TPdfDocument::Finish() {
+  assert(!FPageOpen);
+  if (FPages.empty()) throw EInOutError("A PDF document needs at least one page.", EINVAL);
+  FFonts->WriteAll();
+
+  // One resource dictionary serves every page: the page objects stay small.
+  std::string r = "/ProcSet[/PDF/Text/ImageC]";
+  if (!FFonts->Fonts().empty()) {
+    r += "/Font<<";
+    for (const auto& f : FFonts->Fonts()) {
+      r += '/' + f->ResourceName() + ' ';
+      AppendInt(r, f->ObjectNumber());
+      r += " 0 R";
+    }
+    r += ">>";
+  }
+  if (!FImages.empty()) {
+    r += "/XObject<<";
+    for (const auto& [key, image] : FImages) {
+      r += '/' + image.Name + ' ';
+      AppendInt(r, image.Object);
+      r += " 0 R";
+    }
+    r += ">>";
+  }
+  FWriter->WriteDictionary(FResourcesObject, r);
+
+  std::string kids = "/Type/Pages/Count ";
+  AppendInt(kids, static_cast<int64_t>(FPages.size()));
+  kids += "/Kids[";
+  for (int p : FPages) {
+    AppendInt(kids, p);
+    kids += " 0 R ";
+  }
+  kids += ']';
+  FWriter->WriteDictionary(FPagesObject, kids);
+
+  int catalog = FWriter->Reserve();
+  std::string c = "/Type/Catalog/Pages ";
+  AppendInt(c, FPagesObject);
+  c += " 0 R";
+  FWriter->WriteDictionary(catalog, c);
+
+  int info = FWriter->Reserve();
+  WideString title = AnsiToWide(FTitle, GetACP());
+  FWriter->WriteDictionary(info, "/Title" + PdfText::Utf16Hex(title) + "/Producer(kw report pages)/CreationDate(" +
+                                     CreationDate() + ")");
+  FWriter->Finish(catalog, info);
+}
+
+bool TPdfDocument::SetPen(const TPagePen& Pen) {
+  if (Pen.Style == psClear) return false;
+  TPageUnit width = std::max<TPageUnit>(0, Pen.Width);
+  FContent.StrokeColor(Pen.Color);
+  FContent.LineWidth(width);
+  std::vector<TPageUnit> dash;
+  // Dashes belong to thin pens; wider pens draw solid, as on the screen.
+  if (const auto* pattern = DashPixels(Pen.Style); pattern && width <= std::lround(ScreenPixel))
+    for (int v : *pattern) dash.push_back(static_cast<TPageUnit>(std::lround(v * ScreenPixel)));
+  FContent.Dash(dash);
+  return true;
+}
+
+void TPdfDocument::Line(TPageUnit X1, TPageUnit Y1, TPageUnit X2, TPageUnit Y2, const TPagePen& Pen) {
+  assert(FPageOpen);
+  if (!SetPen(Pen)) return;
+  // Square ends: both end points are covered, so frames drawn as four lines
+  // close their corners.
+  FContent.LineCap(2);
+  FContent.MoveTo(X1, Y1);
+  FContent.LineTo(X2, Y2);
+  FContent.Stroke();
+}
+
+void TPdfDocument::Hatch(const TPageRect& Box, const TPageBrush& Brush) {
+  // Inside the clip already set to the shape: lines 8 screen pixels apart.
+  const double step = 8 * ScreenPixel;
+  FContent.StrokeColor(Brush.Color);
+  FContent.LineWidth(static_cast<TPageUnit>(std::lround(ScreenPixel)));
+  FContent.Dash({});
+  FContent.LineCap(0);
+  bool horizontal = Brush.Style == bsHorizontal || Brush.Style == bsCross;
+  bool vertical = Brush.Style == bsVertical || Brush.Style == bsCross;
+  bool forward = Brush.Style == bsFDiagonal || Brush.Style == bsDiagCross;
+  bool backward = Brush.Style == bsBDiagonal || Brush.Style == bsDiagCross;
+  double w = Box.Width(), h = Box.Height();
+  if (horizontal)
+    for (double y = Box.Top; y <= Box.Bottom; y += step) {
+      FContent.MoveTo(Box.Left, y);
+      FContent.LineTo(Box.Right, y);
+    }
+  if (vertical)
+    for (double x = Box.Left; x <= Box.Right; x += step) {
+      FContent.MoveTo(x, Box.Top);
+      FContent.LineTo(x, Box.Bottom);
+    }
+  if (forward)
+    for (double d = -h; d <= w; d += step) {
+      FContent.MoveTo(Box.Left + d, Box.Top);
+      FContent.LineTo(Box.Left + d + h, Box.Bottom);
+    }
+  if (backward)
+    for (double d = 0; d <= w + h; d += step) {
+      FContent.MoveTo(Box.Left + d, Box.Top);
+      FContent.LineTo(Box.Left + d - h, Box.Bottom);
+    }
+  FContent.Stroke();
+}
+
+void TPdfDocument::Rectangle(const TPageRect& Box, const TPagePen* Pen, const TPageBrush* Brush) {
+  assert(FPageOpen);
+  TPageRect r = Normalized(Box);
+  if (Brush && Brush->Style != bsClear) {
+    if (Brush->Style == bsSolid) {
+      FContent.FillColor(Brush->Color);
+      FContent.Rectangle(r.Left, r.Top, r.Width(), r.Height());
+      FContent.Fill();
+    } else {
+      FContent.Save();
+      FContent.Rectangle(r.Left, r.Top, r.Width(), r.Height());
+      FContent.Clip();
+      Hatch(r, *Brush);
+      FContent.Restore();
+    }
+  }
+  if (!Pen || r.Width() <= 0 || r.Height() <= 0) return;
+  TPagePen pen = *Pen;
+  pen.Width = std::min(std::max<TPageUnit>(pen.Width, 1), std::min(r.Width(), r.Height()) / 2);
+  if (!SetPen(pen)) return;
+  FContent.LineCap(0);
+  // The frame lies inside the box.
+  TPageUnit half = pen.Width / 2;
+  FContent.Rectangle(r.Left + half, r.Top + half, r.Width() - 2 * half, r.Height() - 2 * half);
+  FContent.Stroke();
+}
+
+void TPdfDocument::Ellipse(const TPageRect& Box, const TPagePen* Pen, const TPageBrush* Brush) {
+  assert(FPageOpen);
+  TPageRect r = Normalized(Box);
+  if (r.Width() <= 0 || r.Height() <= 0) return;
+  bool framed = Pen && Pen->Style != psClear;
+  double half = framed ? std::max<TPageUnit>(Pen->Width, 1) / 2.0 : 0;
+  if (Brush && Brush->Style != bsClear) {
+    if (Brush->Style == bsSolid) {
+      FContent.FillColor(Brush->Color);
+      FContent.Ellipse(r.Left, r.Top, r.Right, r.Bottom);
+      FContent.Fill();
+    } else {
+      FContent.Save();
+      FContent.Ellipse(r.Left, r.Top, r.Right, r.Bottom);
+      FContent.Clip();
+      Hatch(r, *Brush);
+      FContent.Restore();
+    }
+  }
+  if (!framed || !SetPen(*Pen)) return;
+  FContent.Ellipse(r.Left + half, r.Top + half, r.Right - half, r.Bottom - half);
+  FContent.Stroke();
+}
+
+std::string TPdfDocument::ImageResource(const std::shared_ptr<const TBitmap>& Picture) {
+  if (auto it = FImages.find(Picture.get()); it != FImages.end()) return it->second.Name;
+  const TBitmap& b = *Picture;
+  int w = b.Width(), h = b.Height();
+  std::string samples;
+  samples.resize(static_cast<size_t>(w) * h * 3);
+  char* out = samples.data();
+  bool direct = b.PixelFormat() == pf24bit;
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* row = direct ? b.ScanLine(y) : nullptr;
+    for (int x = 0; x < w; ++x, out += 3) {
+      if (direct) {
+        out[0] = static_cast<char>(row[x * 3 + 2]);
+        out[1] = static_cast<char>(row[x * 3 + 1]);
+        out[2] = static_cast<char>(row[x * 3]);
+      } else {
+        auto c = static_cast<uint32_t>(b.Pixel(x, y));
+        out[0] = static_cast<char>(c & 0xFF);
+        out[1] = static_cast<char>((c >> 8) & 0xFF);
+        out[2] = static_cast<char>((c >> 16) & 0xFF);
+      }
+    }
+  }
+  std::string d = "/Type/XObject/Subtype/Image/Width ";
+  AppendInt(d, w);
+  d += "/Height ";
+  AppendInt(d, h);
+  d += "/ColorSpace/DeviceRGB/BitsPerComponent 8";
+  if (b.Transparent()) {
+    auto key = static_cast<uint32_t>(ColorToRGB(b.TransparentColor()));
+    d += "/Mask[";
+    for (unsigned v : {key & 0xFF, (key >> 8) & 0xFF, (key >> 16) & 0xFF}) {
+      AppendInt(d, v);
+      d += ' ';
+      AppendInt(d, v);
+      d += ' ';
+    }
+    d += ']';
+  }
+  int object = FWriter->Reserve();
+  FWriter->WriteStream(object, d, samples);
+  std::string name = "Im" + std::to_string(FImages.size() + 1);
+  FImages.emplace(Picture.get(), TImage{Picture, name, object});
+  return name;
+}
+
+void TPdfDocument::Picture(const TPageRect& Box, const std::shared_ptr<const TBitmap>& Picture) {
+  assert(FPageOpen);
+  if (!Picture || Picture->Empty()) return;
+  TPageRect r = Normalized(Box);
+  if (r.Width() <= 0 || r.Height() <= 0) return;
+  FContent.Image(ImageResource(Picture), r);
+}
+
+void TPdfDocument::PushClip(const TPageRect& Box) {
+  assert(FPageOpen);
+  TPageRect r = Normalized(Box);
+  FContent.Save();
+  FContent.Rectangle(r.Left, r.Top, r.Width(), r.Height());
+  FContent.Clip();
+}
+
+void TPdfDocument::PopClip() { FContent.Restore(); }
+
+void TPdfDocument::Text(const TPageFont& Font, std::u32string_view Chars, double X, double Baseline,
+                        const double* Positions) {
+  assert(FPageOpen);
+  if (Chars.empty()) return;
+  TPdfFontStyle& style = FFonts->Style(Font);
+  double size = EmSize(Font);
+  if (size <= 0) return;
+  FContent.FillColor(Font.Color);
+  double slant = style.Oblique ? 0.21 : 0;  // about 12 degrees, as synthetic italics lean
+  size_t i = 0;
+  double pen = 0;  // natural pen position from X
+  while (i < Chars.size()) {
+    // A run of characters drawn by one face.
+    TPdfFontStyle::TEntry first = FFonts->Glyph(style, Chars[i]);
+    TPdfEmbeddedFont* face = first.Font == 2 ? style.Link : style.Primary;
+    double start = Positions ? Positions[i] : pen;
+    FCodes.clear();
+    FAdjust.clear();
+    double at = start;  // where the reader's pen is, from X
+    size_t j = i;
+    for (; j < Chars.size(); ++j) {
+      TPdfFontStyle::TEntry e = j == i ? first : FFonts->Glyph(style, Chars[j]);
+      if (e.Font != first.Font) break;
+      int adjust = 0;
+      if (Positions && j > i) {
+        adjust = static_cast<int>(std::lround((at - Positions[j]) * 1000.0 / size));
+        at -= adjust * size / 1000.0;
+      }
+      FCodes.push_back(e.Code);
+      FAdjust.push_back(adjust);
+      at += e.Width * size / 1000.0;
+      pen = Positions ? at : pen + e.Width * size / 1000.0;
+    }
+    FContent.BeginText();
+    FContent.Font(face->ResourceName(), size);
+    if (style.Embolden) {
+      FContent.RenderMode(2);
+      FContent.StrokeColor(Font.Color);
+      FContent.LineWidth(std::max<TPageUnit>(1, static_cast<TPageUnit>(std::lround(size / 30))));
+      FContent.Dash({});
+    } else {
+      FContent.RenderMode(0);
+    }
+    FContent.TextStart(X + start, Baseline, slant);
+    FContent.Show(FCodes.data(), FAdjust.data(), FCodes.size());
+    FContent.EndText();
+    i = j;
+  }
+}

@@ -60,8 +60,6 @@ TPdfDocument::~TPdfDocument() = default;
 
 uint64_t TPdfDocument::Size() const { return FWriter->Size(); }
 
-double TPdfDocument::EmSize(const TPageFont& Font) { return std::fabs(Font.Size) * 2540.0 / 72.0; }
-
 void TPdfDocument::BeginPage(TPageUnit Width, TPageUnit Height) {
   assert(!FPageOpen && "pages do not nest");
   FPageOpen = true;
@@ -94,7 +92,9 @@ void TPdfDocument::EndPage() {
 void TPdfDocument::Finish() {
   assert(!FPageOpen);
   if (FPages.empty()) throw EInOutError("A PDF document needs at least one page.", EINVAL);
+  uint64_t beforeFonts = FWriter->Size();
   FFonts->WriteAll();
+  FFontBytes = FWriter->Size() - beforeFonts;
 
   // One resource dictionary serves every page: the page objects stay small.
   std::string r = "/ProcSet[/PDF/Text/ImageC]";
@@ -315,52 +315,41 @@ void TPdfDocument::PushClip(const TPageRect& Box) {
 
 void TPdfDocument::PopClip() { FContent.Restore(); }
 
-void TPdfDocument::Text(const TPageFont& Font, std::u32string_view Chars, double X, double Baseline,
-                        const double* Positions) {
+TPdfEmbeddedFont& TPdfDocument::Font(const AnsiString& File, int Index) { return FFonts->Face(File, Index); }
+
+void TPdfDocument::Text(TPdfEmbeddedFont& Font, double Size, TColor Color, bool Embolden, bool Oblique,
+                        double Baseline, std::span<const TPdfPlacedGlyph> Glyphs) {
   assert(FPageOpen);
-  if (Chars.empty()) return;
-  TPdfFontStyle& style = FFonts->Style(Font);
-  double size = EmSize(Font);
-  if (size <= 0) return;
-  FContent.FillColor(Font.Color);
-  double slant = style.Oblique ? 0.21 : 0;  // about 12 degrees, as synthetic italics lean
-  size_t i = 0;
-  double pen = 0;  // natural pen position from X
-  while (i < Chars.size()) {
-    // A run of characters drawn by one face.
-    TPdfFontStyle::TEntry first = FFonts->Glyph(style, Chars[i]);
-    TPdfEmbeddedFont* face = first.Font == 2 ? style.Link : style.Primary;
-    double start = Positions ? Positions[i] : pen;
-    FCodes.clear();
-    FAdjust.clear();
-    double at = start;  // where the reader's pen is, from X
-    size_t j = i;
-    for (; j < Chars.size(); ++j) {
-      TPdfFontStyle::TEntry e = j == i ? first : FFonts->Glyph(style, Chars[j]);
-      if (e.Font != first.Font) break;
-      int adjust = 0;
-      if (Positions && j > i) {
-        adjust = static_cast<int>(std::lround((at - Positions[j]) * 1000.0 / size));
-        at -= adjust * size / 1000.0;
-      }
-      FCodes.push_back(e.Code);
-      FAdjust.push_back(adjust);
-      at += e.Width * size / 1000.0;
-      pen = Positions ? at : pen + e.Width * size / 1000.0;
-    }
-    FContent.BeginText();
-    FContent.Font(face->ResourceName(), size);
-    if (style.Embolden) {
-      FContent.RenderMode(2);
-      FContent.StrokeColor(Font.Color);
-      FContent.LineWidth(std::max<TPageUnit>(1, static_cast<TPageUnit>(std::lround(size / 30))));
-      FContent.Dash({});
-    } else {
-      FContent.RenderMode(0);
-    }
-    FContent.TextStart(X + start, Baseline, slant);
-    FContent.Show(FCodes.data(), FAdjust.data(), FCodes.size());
-    FContent.EndText();
-    i = j;
+  if (Glyphs.empty() || Size <= 0) return;
+  Size = std::round(Size * 10) / 10;  // as the content stream writes it
+  FCodes.clear();
+  FAdjust.clear();
+  // Each glyph at its own position: where the reader's pen would be after
+  // the previous glyph's width differs, a TJ adjustment moves it (in
+  // thousandths of the em, so the pen never drifts from the layout).
+  double start = Glyphs.front().X;
+  double at = start;
+  for (const TPdfPlacedGlyph& g : Glyphs) {
+    TPdfGlyph glyph = Font.Glyph(g.Index, g.Char);
+    int adjust = static_cast<int>(std::lround((at - g.X) * 1000.0 / Size));
+    at -= adjust * Size / 1000.0;
+    FCodes.push_back(glyph.Code);
+    FAdjust.push_back(adjust);
+    at += glyph.Width * Size / 1000.0;
   }
+  FContent.FillColor(Color);
+  FContent.BeginText();
+  FContent.Font(Font.ResourceName(), Size);
+  if (Embolden) {
+    FContent.RenderMode(2);
+    FContent.StrokeColor(Color);
+    FContent.LineWidth(std::max<TPageUnit>(1, static_cast<TPageUnit>(std::lround(Size / 30))));
+    FContent.Dash({});
+  } else {
+    FContent.RenderMode(0);
+  }
+  // About 12 degrees, as synthetic italics lean.
+  FContent.TextStart(start, Baseline, Oblique ? 0.21 : 0);
+  FContent.Show(FCodes.data(), FAdjust.data(), FCodes.size());
+  FContent.EndText();
 }

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/qr/PageMetafile.h"
@@ -20,8 +20,17 @@
 #include "platform/rtl/AnsiStrings.h"
 
 class TBitmap;
+class TPdfEmbeddedFont;
 class TPdfFileWriter;
 class TPdfFontSet;
+
+// A glyph of a text line: its number in the face, the character it shows
+// (what copying gives back) and its pen position on the page.
+struct TPdfPlacedGlyph {
+  uint32_t Index = 0;
+  char32_t Char = 0;
+  double X = 0;
+};
 
 class TPdfDocument {
  public:
@@ -42,6 +51,8 @@ class TPdfDocument {
   void Finish();
   int PageCount() const { return static_cast<int>(FPages.size()); }
   uint64_t Size() const;
+  // Bytes the embedded fonts took in the file (known once finished).
+  uint64_t FontBytes() const { return FFontBytes; }
 
   // Drawing on the open page. A pen's frame lies inside the box of a
   // rectangle or ellipse; a clear pen or brush draws nothing.
@@ -51,17 +62,16 @@ class TPdfDocument {
   // Picture stretched into Box; a picture (by identity) is stored once per
   // document. A transparent picture leaves its key colour out.
   void Picture(const TPageRect& Box, const std::shared_ptr<const TBitmap>& Picture);
-  // A line of text in Font from X on Baseline. Positions, when given, hold
-  // each character's pen position from X in page units; otherwise the
-  // font's own advances place them.
-  void Text(const TPageFont& Font, std::u32string_view Chars, double X, double Baseline,
-            const double* Positions = nullptr);
+  // The embedded font of face Index in File (see TFontEngine::FaceInfo).
+  TPdfEmbeddedFont& Font(const AnsiString& File, int Index);
+  // Glyphs of Font at their pen positions on Baseline, Size page units to
+  // the em. Embolden strokes the outlines, Oblique slants them (bold or
+  // italic asked of a face without such a design).
+  void Text(TPdfEmbeddedFont& Font, double Size, TColor Color, bool Embolden, bool Oblique,
+            double Baseline, std::span<const TPdfPlacedGlyph> Glyphs);
   // Clips what follows to Box until the matching PopClip.
   void PushClip(const TPageRect& Box);
   void PopClip();
-
-  // The size of Font's em in page units.
-  static double EmSize(const TPageFont& Font);
 
  private:
   void Hatch(const TPageRect& Box, const TPageBrush& Brush);
@@ -75,6 +85,7 @@ class TPdfDocument {
   int FResourcesObject = 0;
   std::vector<int> FPages;
   bool FPageOpen = false;
+  uint64_t FFontBytes = 0;
   TPageUnit FWidth = 0, FHeight = 0;
   TPdfContent FContent;
   struct TImage {

@@ -14,9 +14,7 @@
 #include <cmath>
 
 #include "platform/qr/PdfFileWriter.h"
-#include "platform/rtl/CodePages.h"
 #include "platform/rtl/Exceptions.h"
-#include "platform/vcl/FontEngine.h"
 
 struct TPdfEmbeddedFont::TFace {
   FT_Library Library = nullptr;
@@ -82,16 +80,18 @@ TPdfEmbeddedFont::TPdfEmbeddedFont(const AnsiString& File, int Index, int Object
 
 TPdfEmbeddedFont::~TPdfEmbeddedFont() = default;
 
-bool TPdfEmbeddedFont::Has(char32_t Char) const { return FT_Get_Char_Index(FFace->Face, Char) != 0; }
-
-TPdfGlyph TPdfEmbeddedFont::Glyph(char32_t Char) {
+TPdfGlyph TPdfEmbeddedFont::Glyph(uint32_t Index, char32_t Char) {
   FT_Face f = FFace->Face;
-  unsigned gid = FT_Get_Char_Index(f, Char);
+  uint32_t gid = Index < static_cast<uint32_t>(f->num_glyphs) ? Index : 0;
   // A TrueType face shows each missing character with a code of its own (all
   // drawn as .notdef), so copying still gives the character.
   bool ownCode = FKind == TKind::TrueType && gid == 0;
-  if (!ownCode)
-    if (auto it = FCodeOfGid.find(gid); it != FCodeOfGid.end()) return {it->second, FUsed[it->second].Width};
+  if (ownCode) {
+    if (auto it = FMissing.find(Char); it != FMissing.end()) return it->second;
+  } else {
+    if (FByGid.empty()) FByGid.resize(static_cast<size_t>(f->num_glyphs));
+    if (TPdfGlyph g = FByGid[gid]; g.Code != 0) return {static_cast<uint16_t>(g.Code - 1), g.Width};
+  }
   uint16_t code;
   switch (FKind) {
     case TKind::TrueType:
@@ -110,7 +110,10 @@ TPdfGlyph TPdfEmbeddedFont::Glyph(char32_t Char) {
   FT_Get_Advance(f, gid, FT_LOAD_NO_SCALE, &advance);
   int upem = f->units_per_EM ? f->units_per_EM : 1000;
   auto width = static_cast<uint16_t>(std::lround(static_cast<double>(advance) * 1000.0 / upem));
-  if (!ownCode) FCodeOfGid.emplace(gid, code);
+  if (ownCode)
+    FMissing.emplace(Char, TPdfGlyph{code, width});
+  else
+    FByGid[gid] = {static_cast<uint16_t>(code + 1), width};
   FUsed.emplace(code, TUsed{gid, width, Char});
   return {code, width};
 }
@@ -290,65 +293,15 @@ void TPdfEmbeddedFont::Write(TPdfFileWriter& Writer) {
 TPdfFontSet::TPdfFontSet(TPdfFileWriter& Writer) : FWriter(Writer) {}
 TPdfFontSet::~TPdfFontSet() = default;
 
-TPdfEmbeddedFont* TPdfFontSet::Face(const AnsiString& File, int Index) {
+TPdfEmbeddedFont& TPdfFontSet::Face(const AnsiString& File, int Index) {
   auto key = std::make_pair(std::string(File), Index);
-  if (auto it = FFaces.find(key); it != FFaces.end()) return it->second;
+  if (auto it = FFaces.find(key); it != FFaces.end()) return *it->second;
   auto font = std::make_unique<TPdfEmbeddedFont>(File, Index, FWriter.Reserve(),
                                                  "F" + std::to_string(FFonts.size() + 1));
   TPdfEmbeddedFont* raw = font.get();
   FFonts.push_back(std::move(font));
   FFaces.emplace(key, raw);
-  return raw;
-}
-
-TPdfFontStyle& TPdfFontSet::Style(const TPageFont& Font) {
-  auto key = std::make_tuple(std::string(Font.Name), static_cast<unsigned>(Font.Style.Bits()), static_cast<int>(Font.Charset));
-  auto& slot = FStyles[key];
-  if (slot) return *slot;
-  auto style = std::make_unique<TPdfFontStyle>();
-  style->Source = Font;
-  TFaceInfo info = TFontEngine::Instance().MatchFace(Font.Name, Font.Style, Font.Charset);
-  if (info.File.empty())
-    throw EInOutError("No installed font can draw \"" + Font.Name + "\" in the PDF document.", ENOENT);
-  style->Primary = Face(info.File, info.Index);
-  style->Embolden = Font.Style.Contains(fsBold) && !style->Primary->DesignBold();
-  style->Oblique = Font.Style.Contains(fsItalic) && !style->Primary->DesignItalic();
-  slot = std::move(style);
-  return *slot;
-}
-
-// The Song face of the font's language, as the font engine links it.
-TPdfEmbeddedFont* TPdfFontSet::LinkFace(TPdfFontStyle& Style) {
-  if (Style.Link) return Style.Link;
-  bool traditional = CodePageOfCharset(Style.Source.Charset) == 950;
-  TFontCharset charset = traditional ? CHINESEBIG5_CHARSET : GB2312_CHARSET;
-  AnsiString name = Utf8ToAnsi(traditional ? "新細明體" : "宋体", traditional ? 950 : 936);
-  TFaceInfo info = TFontEngine::Instance().MatchFace(name, Style.Source.Style, charset);
-  Style.Link = info.File.empty() ? Style.Primary : Face(info.File, info.Index);
-  return Style.Link;
-}
-
-TPdfFontStyle::TEntry TPdfFontSet::Glyph(TPdfFontStyle& Style, char32_t Char) {
-  TPdfFontStyle::TEntry* slot;
-  if (Char < 0x10000) {
-    if (Style.Bmp.empty()) Style.Bmp.resize(0x10000);
-    slot = &Style.Bmp[Char];
-  } else {
-    slot = &Style.Astral[Char];
-  }
-  if (slot->Font) return *slot;
-  TPdfEmbeddedFont* font = Style.Primary;
-  uint8_t which = 1;
-  if (!font->Has(Char)) {
-    TPdfEmbeddedFont* link = LinkFace(Style);
-    if (link != font && link->Has(Char)) {
-      font = link;
-      which = 2;
-    }
-  }
-  TPdfGlyph g = font->Glyph(Char);
-  *slot = {which, g.Code, g.Width};
-  return *slot;
+  return *raw;
 }
 
 void TPdfFontSet::WriteAll() {

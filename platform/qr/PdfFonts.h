@@ -16,11 +16,9 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <tuple>
 #include <unordered_map>
 #include <vector>
 
-#include "platform/qr/PageMetafile.h"
 #include "platform/rtl/AnsiStrings.h"
 
 class TPdfFileWriter;
@@ -40,19 +38,12 @@ class TPdfEmbeddedFont {
   TPdfEmbeddedFont(const TPdfEmbeddedFont&) = delete;
   TPdfEmbeddedFont& operator=(const TPdfEmbeddedFont&) = delete;
 
-  // Whether the face has a glyph of its own for Char.
-  bool Has(char32_t Char) const;
-  // The glyph that shows Char (.notdef when the face has none), marked as
-  // used; Char becomes what copying the glyph gives when it is the first
-  // character shown with it.
-  TPdfGlyph Glyph(char32_t Char);
+  // Glyph Index of the face, showing Char, marked as used; Char becomes what
+  // copying the glyph gives when it is the first character shown with it.
+  TPdfGlyph Glyph(uint32_t Index, char32_t Char);
 
   int ObjectNumber() const { return FObject; }
   const std::string& ResourceName() const { return FResourceName; }
-  // Whether the face's design is bold (italic); a request for bold of a face
-  // that is not is drawn with a stroke around the glyphs.
-  bool DesignBold() const { return FBold; }
-  bool DesignItalic() const { return FItalic; }
   int UsedGlyphs() const { return static_cast<int>(FUsed.size()); }
 
   // Writes the font, its descendant, descriptor, subset program, widths and
@@ -78,52 +69,30 @@ class TPdfEmbeddedFont {
   std::unique_ptr<TFace> FFace;
   bool FBold = false;
   bool FItalic = false;
-  std::map<uint16_t, TUsed> FUsed;                  // by code, in code order for writing
-  std::unordered_map<unsigned, uint16_t> FCodeOfGid;
+  std::map<uint16_t, TUsed> FUsed;  // by code, in code order for writing
+  // Per glyph number: its code + 1 (0 while unused) and width, filled as
+  // glyphs are first shown.
+  std::vector<TPdfGlyph> FByGid;
+  std::unordered_map<char32_t, TPdfGlyph> FMissing;  // TrueType .notdef codes by character
   uint16_t FNextCode = 1;  // TrueType codes; 0 stays .notdef
 };
 
-// A page font resolved to the faces that draw it: its own face and, for
-// characters that face lacks, the Song face of its language (as the screen
-// and raster output draw them).
-struct TPdfFontStyle {
-  TPdfEmbeddedFont* Primary = nullptr;
-  TPdfEmbeddedFont* Link = nullptr;  // resolved the first time it is needed
-  TPageFont Source;
-  bool Embolden = false;  // bold asked of a face without a bold design
-  bool Oblique = false;   // italic asked of a face without an italic design
-  // Glyphs by character: entry Font is 1 for Primary, 2 for Link, 0 unknown.
-  struct TEntry {
-    uint8_t Font = 0;
-    uint16_t Code = 0;
-    uint16_t Width = 0;
-  };
-  std::vector<TEntry> Bmp;  // 65536 entries once the style is first used
-  std::unordered_map<char32_t, TEntry> Astral;
-};
-
-// The faces and styles of one document.
+// The faces of one document.
 class TPdfFontSet {
  public:
-  // Reserve numbers object numbers in Writer as fonts appear.
+  // Fonts reserve their object numbers in Writer as they appear.
   explicit TPdfFontSet(TPdfFileWriter& Writer);
   ~TPdfFontSet();
 
-  // The style of Font (interned by its name, size aside, style and charset).
-  TPdfFontStyle& Style(const TPageFont& Font);
-  // Glyph of Char in Style: which face (1 primary, 2 link) and its glyph.
-  TPdfFontStyle::TEntry Glyph(TPdfFontStyle& Style, char32_t Char);
+  // Face Index of File, embedded once per document.
+  TPdfEmbeddedFont& Face(const AnsiString& File, int Index);
 
   const std::vector<std::unique_ptr<TPdfEmbeddedFont>>& Fonts() const { return FFonts; }
   // Writes every font (at the end of the document).
   void WriteAll();
 
  private:
-  TPdfEmbeddedFont* Face(const AnsiString& File, int Index);
-  TPdfEmbeddedFont* LinkFace(TPdfFontStyle& Style);
-
   TPdfFileWriter& FWriter;
   std::vector<std::unique_ptr<TPdfEmbeddedFont>> FFonts;
   std::map<std::pair<std::string, int>, TPdfEmbeddedFont*> FFaces;
-  std::map<std::tuple<std::string, unsigned, int>, std::unique_ptr<TPdfFontStyle>> FStyles;
 };

@@ -1,7 +1,9 @@
 // The vector PDF's document layer, checked with real PDF readers: the file
 // passes qpdf's check, every font is embedded as a subset, pdftotext gives
-// back the texts (Chinese included) exactly, a picture shown on every page is
-// stored once, and the title is the document's.
+// back the texts (Chinese included) exactly and where they were placed, a
+// picture shown on every page is stored once, and the title is the
+// document's. (Fonts are chosen and laid out here with FreeType directly;
+// the painter's tests play real pages.)
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -21,6 +23,11 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/vcl/Bitmap.h"
+#include "platform/vcl/FontEngine.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
 
 namespace fs = std::filesystem;
 
@@ -38,12 +45,41 @@ std::string RunCommand(const std::string& Command, int* Status = nullptr) {
   return out;
 }
 
+// A face the font engine resolves a font name to.
+TFaceInfo FaceOf(const char* Utf8Name, TFontStyles Style = {}) {
+  return TFontEngine::Instance().MatchFace(Utf8ToGB(Utf8Name), Style, GB2312_CHARSET);
+}
+
+// Text set in one face with the face's own advances (characters of the
+// basic plane; a character the face lacks shows its .notdef glyph).
+std::vector<TPdfPlacedGlyph> SetText(const TFaceInfo& Face, std::u32string_view Text, double X, double Size) {
+  FT_Library library;
+  FT_Init_FreeType(&library);
+  FT_Face face;
+  EXPECT_EQ(FT_New_Face(library, Face.File.c_str(), Face.Index, &face), 0) << Face.File;
+  std::vector<TPdfPlacedGlyph> glyphs;
+  for (char32_t c : Text) {
+    uint32_t index = FT_Get_Char_Index(face, c);
+    glyphs.push_back({index, c, X});
+    FT_Fixed advance = 0;
+    FT_Get_Advance(face, index, FT_LOAD_NO_SCALE, &advance);
+    X += static_cast<double>(advance) * Size / face->units_per_EM;
+  }
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
+  return glyphs;
+}
+
 std::u32string U32(const char* Utf8) {
   WideString w = Utf8ToWide(Utf8);
-  std::u32string out;
-  for (char16_t c : w) out += static_cast<char32_t>(c);
-  return out;
+  return std::u32string(w.begin(), w.end());
 }
+
+struct TFontUse {
+  TFaceInfo Face;
+  double Size;  // page units
+  TColor Color;
+};
 
 class PdfDocumentTest : public ::testing::Test {
  protected:
@@ -60,9 +96,10 @@ class PdfDocumentTest : public ::testing::Test {
   fs::path Work;
 };
 
-const TPageFont Song{Utf8ToGB("宋体"), 10.5, {}, GB2312_CHARSET, clBlack};
-const TPageFont Arial{"Arial", 9, {}, DEFAULT_CHARSET, clNavy};
-const TPageFont ArialBold{"Arial", 12, TFontStyles() << fsBold, DEFAULT_CHARSET, clBlack};
+void Show(TPdfDocument& Doc, const TFontUse& Font, const char* Utf8, double X, double Baseline) {
+  Doc.Text(Doc.Font(Font.Face.File, Font.Face.Index), Font.Size, Font.Color, false, false, Baseline,
+           SetText(Font.Face, U32(Utf8), X, Font.Size));
+}
 
 TEST_F(PdfDocumentTest, TextIsEmbeddedSearchableAndPicturesAreStoredOnce) {
   auto picture = std::make_shared<TBitmap>();
@@ -73,14 +110,17 @@ TEST_F(PdfDocumentTest, TextIsEmbeddedSearchableAndPicturesAreStoredOnce) {
 
   const char* pageTexts[2][3] = {{"固定资产卡片", "Asset FA-000123 Desk", "原值 12,345.67 元"},
                                  {"资产名称：笔记本电脑", "Page 2 of 2", "使用部门 Finance"}};
+  const TFontUse songBold{FaceOf("宋体", TFontStyles() << fsBold), 420, clBlack};
+  const TFontUse latin{FaceOf("Arial"), 318, clNavy};
+  const TFontUse song{FaceOf("宋体"), 370, clBlack};
   {
     TPdfDocument doc(Pdf(), Utf8ToAnsi("资产卡片 2026", GetACP()));
     for (int p = 0; p < 2; ++p) {
       doc.BeginPage(21000, 14800);
       doc.Picture({1000, 1000, 5000, 3000}, picture);
-      doc.Text(ArialBold, U32(pageTexts[p][0]), 6000, 2000);
-      doc.Text(Arial, U32(pageTexts[p][1]), 1000, 5000);
-      doc.Text(Song, U32(pageTexts[p][2]), 1000, 8000);
+      Show(doc, songBold, pageTexts[p][0], 6000, 2000);
+      Show(doc, latin, pageTexts[p][1], 1000, 5000);
+      Show(doc, song, pageTexts[p][2], 1000, 8000);
       doc.Line(1000, 9000, 20000, 9000, {clBlack, 26, psSolid});
       doc.Line(1000, 9500, 20000, 9500, {clGray, 26, psDash});
       TPagePen pen{clBlack, 50, psSolid};
@@ -110,10 +150,8 @@ TEST_F(PdfDocumentTest, TextIsEmbeddedSearchableAndPicturesAreStoredOnce) {
     ++listed;
     names.insert(m[1]);
   }
-  // The Latin face and its bold, the Song face, and its bold for the Chinese
-  // title in the bold Latin font.
-  EXPECT_EQ(listed, 4) << fonts;
-  EXPECT_EQ(names.size(), 4u) << fonts;
+  EXPECT_EQ(listed, 3) << fonts;
+  EXPECT_EQ(names.size(), 3u) << fonts;
   EXPECT_NE(fonts.find("NotoSerifCJKsc"), std::string::npos) << fonts;
 
   for (int p = 0; p < 2; ++p) {
@@ -144,28 +182,37 @@ TEST_F(PdfDocumentTest, TextIsEmbeddedSearchableAndPicturesAreStoredOnce) {
   EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +2\n"))) << info;
 }
 
-// Chinese in a Western font is drawn with the Song face, as on the screen;
-// a character no installed face has still copies as itself.
-TEST_F(PdfDocumentTest, CharactersAWesternFaceLacksComeFromTheSongFace) {
+// A character the face lacks is drawn as the face's .notdef glyph but
+// still copies as itself; glyphs placed away from the face's own advances
+// stay where the layout put them.
+TEST_F(PdfDocumentTest, TextCopiesAsItsCharactersWherePlaced) {
+  const TFontUse latin{FaceOf("Arial"), 318, clBlack};
   {
     TPdfDocument doc(Pdf(), "Mixed");
     doc.BeginPage(21000, 5000);
-    doc.Text(Arial, U32("Total 合计 100"), 1000, 2000);
-    doc.Text(Arial, std::u32string(U"Lost \U0001F9FF here"), 1000, 4000);
+    Show(doc, latin, "Lost \u2603\u2604 here", 1000, 2000);
+    std::vector<TPdfPlacedGlyph> spread = SetText(latin.Face, U"SPREAD", 1000, 318);
+    for (size_t i = 0; i < spread.size(); ++i) spread[i].X = 1000 + 1500.0 * i;
+    doc.Text(doc.Font(latin.Face.File, latin.Face.Index), 318, clBlack, false, false, 4000, spread);
     doc.EndPage();
     doc.Finish();
   }
-  EXPECT_EQ(RunCommand("pdftotext '" + Pdf() + "' -"), "Total 合计 100\n\nLost \U0001F9FF here\n\n\f");
-  std::string fonts = RunCommand("pdffonts '" + Pdf() + "'");
-  EXPECT_NE(fonts.find("DejaVuSans"), std::string::npos) << fonts;
-  EXPECT_NE(fonts.find("NotoSerifCJKsc"), std::string::npos) << fonts;
+  EXPECT_EQ(RunCommand("pdftotext '" + Pdf() + "' -").substr(0, 18), "Lost \u2603\u2604 here\n");
+  // The glyph boxes pdftotext reports: the spread letters 15 mm apart.
+  std::string boxes = RunCommand("pdftotext -bbox '" + Pdf() + "' -");
+  std::regex word("<word xMin=\"([0-9.]+)\"[^>]*>([A-Z])</word>");
+  std::vector<double> lefts;
+  for (std::sregex_iterator it(boxes.begin(), boxes.end(), word), end; it != end; ++it)
+    lefts.push_back(std::stod((*it)[1]));
+  ASSERT_EQ(lefts.size(), 6u) << boxes;
+  for (size_t i = 0; i < lefts.size(); ++i) EXPECT_NEAR(lefts[i], (1000 + 1500.0 * i) * 72 / 2540, 0.2) << i;
 }
 
 TEST_F(PdfDocumentTest, AnUnfinishedDocumentLeavesNoFile) {
   {
     TPdfDocument doc(Pdf(), "Half");
     doc.BeginPage(21000, 29700);
-    doc.Text(Arial, U32("never finished"), 1000, 1000);
+    Show(doc, {FaceOf("Arial"), 300, clBlack}, "never finished", 1000, 1000);
     doc.EndPage();
   }
   EXPECT_FALSE(fs::exists(Pdf()));

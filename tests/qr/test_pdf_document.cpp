@@ -197,7 +197,7 @@ TEST_F(PdfDocumentTest, TextCopiesAsItsCharactersWherePlaced) {
     doc.EndPage();
     doc.Finish();
   }
-  EXPECT_EQ(RunCommand("pdftotext '" + Pdf() + "' -").substr(0, 18), "Lost \u2603\u2604 here\n");
+  EXPECT_EQ(RunCommand("pdftotext '" + Pdf() + "' -").substr(0, 17), "Lost \u2603\u2604 here\n");
   // The glyph boxes pdftotext reports: the spread letters 15 mm apart.
   std::string boxes = RunCommand("pdftotext -bbox '" + Pdf() + "' -");
   std::regex word("<word xMin=\"([0-9.]+)\"[^>]*>([A-Z])</word>");

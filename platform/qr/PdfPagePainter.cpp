@@ -1,0 +1,63 @@
+#include "platform/qr/PdfPagePainter.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/qr/PagePlayer.h"
+#include "platform/qr/PageStore.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/vcl/FontEngine.h"
+
+const TPdfPagePainter::TFace& TPdfPagePainter::FaceOf(int32_t Face) {
+  auto index = static_cast<size_t>(std::max(0, Face));
+  if (index >= FFaces.size()) FFaces.resize(index + 1);
+  TFace& slot = FFaces[index];
+  if (!slot.Font) {
+    TFaceInfo info = TFontEngine::Instance().FaceInfo(Face);
+    if (info.File.empty())
+      throw EInOutError("No installed font can draw the text \"" + info.Family + "\" in the PDF document.", ENOENT);
+    slot.Font = &FDocument.Font(info.File, info.Index);
+    slot.Embolden = info.Embolden;
+    slot.Oblique = info.Oblique;
+  }
+  return slot;
+}
+
+void TPdfPagePainter::Text(const TPageTextRun& Run) {
+  // Glyphs of a line may come from two faces (the Song face draws what the
+  // font lacks): one text object per stretch of one face.
+  auto glyphs = Run.Glyphs;
+  for (size_t i = 0; i < glyphs.size();) {
+    int32_t face = glyphs[i].Face;
+    FGlyphs.clear();
+    size_t j = i;
+    for (; j < glyphs.size() && glyphs[j].Face == face; ++j)
+      FGlyphs.push_back({glyphs[j].Index, glyphs[j].Char, glyphs[j].X});
+    const TFace& f = FaceOf(face);
+    FDocument.Text(*f.Font, Run.Size, Run.Color, f.Embolden, f.Oblique, Run.Baseline, FGlyphs);
+    i = j;
+  }
+  TPageBrush bar{Run.Color, bsSolid};
+  auto Bar = [&](double Top) {
+    auto x1 = static_cast<TPageUnit>(std::lround(Run.X)), x2 = static_cast<TPageUnit>(std::lround(Run.X + Run.Width));
+    auto y1 = static_cast<TPageUnit>(std::lround(Top));
+    auto y2 = static_cast<TPageUnit>(std::lround(Top + std::max(1.0, Run.LineThickness)));
+    FDocument.Rectangle({x1, y1, x2, std::max(y2, y1 + 1)}, nullptr, &bar);
+  };
+  if (Run.Underline) Bar(Run.UnderlineTop);
+  if (Run.StrikeOut) Bar(Run.StrikeOutTop);
+}
+
+void WritePdfDocument(const TPageStore& Store, const AnsiString& FileName, const AnsiString& Title, int FromPage,
+                      int ToPage) {
+  int count = Store.PageCount();
+  if (ToPage <= 0 || ToPage > count) ToPage = count;
+  FromPage = std::max(1, FromPage);
+  if (FromPage > ToPage) throw EInOutError("There are no pages to write to \"" + FileName + "\".", EINVAL);
+  TPdfDocument document(FileName, Title);
+  TPdfPagePainter painter(document);
+  TPagePlayer player;
+  for (int n = FromPage; n <= ToPage; ++n)
+    if (const TPageMetafile* page = Store.Page(n)) player.Play(*page, Store.Resources(), painter);
+  document.Finish();
+}

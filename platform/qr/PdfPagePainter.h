@@ -1,0 +1,58 @@
+#pragma once
+// The vector PDF as a page output: a painter that draws played pages into a
+// TPdfDocument (text as text in the embedded fonts, shapes as paths,
+// pictures stored once), and the routine that writes a page store's pages
+// to a PDF file through it.
+
+#include <memory>
+#include <vector>
+
+#include "platform/qr/PagePainter.h"
+#include "platform/qr/PdfDocument.h"
+
+class TPageStore;
+
+class TPdfPagePainter : public TPagePainter {
+ public:
+  explicit TPdfPagePainter(TPdfDocument& Document) : FDocument(Document) {}
+
+  void BeginPage(TPageUnit Width, TPageUnit Height) override { FDocument.BeginPage(Width, Height); }
+  void EndPage() override { FDocument.EndPage(); }
+  void BeginClip(const TPageRect& Box) override { FDocument.PushClip(Box); }
+  void EndClip() override { FDocument.PopClip(); }
+  void Text(const TPageTextRun& Run) override;
+  void Line(TPageUnit X1, TPageUnit Y1, TPageUnit X2, TPageUnit Y2, const TPagePen& Pen) override {
+    FDocument.Line(X1, Y1, X2, Y2, Pen);
+  }
+  void Rectangle(const TPageRect& Box, const TPagePen* Pen, const TPageBrush* Brush) override {
+    FDocument.Rectangle(Box, Pen, Brush);
+  }
+  void Ellipse(const TPageRect& Box, const TPagePen* Pen, const TPageBrush* Brush) override {
+    FDocument.Ellipse(Box, Pen, Brush);
+  }
+  // The document keys pictures by identity, which the picture number stands
+  // for within one run.
+  void Picture(const TPageRect& Box, int32_t, const std::shared_ptr<const TBitmap>& Picture) override {
+    FDocument.Picture(Box, Picture);
+  }
+
+ private:
+  // A font engine face as the document embeds it.
+  struct TFace {
+    TPdfEmbeddedFont* Font = nullptr;
+    bool Embolden = false;
+    bool Oblique = false;
+  };
+  const TFace& FaceOf(int32_t Face);
+
+  TPdfDocument& FDocument;
+  std::vector<TFace> FFaces;  // by font engine face number
+  std::vector<TPdfPlacedGlyph> FGlyphs;
+};
+
+// Writes pages FromPage..ToPage (1-based, ToPage 0 for the last) of Store to
+// FileName as a vector PDF whose title is Title. Pages are played and
+// written one at a time. Raises EInOutError / EFCreateError when the file
+// cannot be written, and leaves no file then.
+void WritePdfDocument(const TPageStore& Store, const AnsiString& FileName, const AnsiString& Title,
+                      int FromPage = 1, int ToPage = 0);

@@ -123,7 +123,7 @@ std::unique_ptr<TPageMetafile> VoucherPage(const TVoucherStyle& S, int N) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int pages = 20000, level = 6;
+  int pages = 20000, level = 1;
   bool stream = false, cairo = false;
   std::string out = (std::filesystem::temp_directory_path() / "qr_vector_pdf.pdf").string();
   for (int i = 1; i < argc; ++i) {

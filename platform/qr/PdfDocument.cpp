@@ -17,6 +17,12 @@ namespace {
 using PdfText::AppendInt;
 using PdfText::AppendNumber;
 
+// How far (page units) a glyph may sit from its place in the layout: the
+// layout's positions are whole measuring pixels, the fonts' widths are not,
+// and adjusting every glyph by a few thousandths of an em would double the
+// size of a page. 0.04 mm is a sixth of a pixel at 100 dpi.
+constexpr double GlyphTolerance = 4;
+
 // One pixel at 96 dpi: the pens that draw dashed and the hatch spacing are
 // measured in these.
 constexpr double ScreenPixel = 2540.0 / 96.0;
@@ -324,15 +330,19 @@ void TPdfDocument::Text(TPdfEmbeddedFont& Font, double Size, TColor Color, bool 
   Size = std::round(Size * 10) / 10;  // as the content stream writes it
   FCodes.clear();
   FAdjust.clear();
-  // Each glyph at its own position: where the reader's pen would be after
-  // the previous glyph's width differs, a TJ adjustment moves it (in
-  // thousandths of the em, so the pen never drifts from the layout).
+  // Each glyph at its own position: where the reader's pen, moved by the
+  // previous glyph's width, is further from it than GlyphTolerance, a TJ
+  // adjustment (thousandths of the em) brings it back, so the pen never
+  // drifts from the layout.
   double start = Glyphs.front().X;
   double at = start;
   for (const TPdfPlacedGlyph& g : Glyphs) {
     TPdfGlyph glyph = Font.Glyph(g.Index, g.Char);
-    int adjust = static_cast<int>(std::lround((at - g.X) * 1000.0 / Size));
-    at -= adjust * Size / 1000.0;
+    int adjust = 0;
+    if (std::fabs(at - g.X) > GlyphTolerance) {
+      adjust = static_cast<int>(std::lround((at - g.X) * 1000.0 / Size));
+      at -= adjust * Size / 1000.0;
+    }
     FCodes.push_back(glyph.Code);
     FAdjust.push_back(adjust);
     at += glyph.Width * Size / 1000.0;

@@ -37,7 +37,7 @@ class TPdfDocument {
   // Creates FileName (EFCreateError when it cannot be). Title (bytes in the
   // process code page) is the document information's title. Level is the
   // Flate level of the streams.
-  TPdfDocument(const AnsiString& FileName, const AnsiString& Title, int Level = 6);
+  TPdfDocument(const AnsiString& FileName, const AnsiString& Title, int Level = 1);
   // A document never finished is removed rather than left truncated.
   ~TPdfDocument();
   TPdfDocument(const TPdfDocument&) = delete;

@@ -23,7 +23,34 @@ const TPdfPagePainter::TFace& TPdfPagePainter::FaceOf(int32_t Face) {
   return slot;
 }
 
+void TPdfPagePainter::ApplyClip() {
+  if (!FClipping || FClipWritten) return;
+  FDocument.PushClip(FClip);
+  FClipWritten = true;
+}
+
+void TPdfPagePainter::EndClip() {
+  if (FClipWritten) FDocument.PopClip();
+  FClipping = FClipWritten = false;
+}
+
+bool TPdfPagePainter::InsideClip(double Left, double Top, double Right, double Bottom) const {
+  return !FClipping || (Left >= FClip.Left && Top >= FClip.Top && Right <= FClip.Right && Bottom <= FClip.Bottom);
+}
+
+void TPdfPagePainter::Rectangle(const TPageRect& Box, const TPagePen* Pen, const TPageBrush* Brush) {
+  if (!InsideClip(Box.Left, Box.Top, Box.Right, Box.Bottom)) ApplyClip();
+  FDocument.Rectangle(Box, Pen, Brush);
+}
+
 void TPdfPagePainter::Text(const TPageTextRun& Run) {
+  // The glyphs stay within the advance of the line and the font's cell, but
+  // for italic overhangs: those reach about a quarter of the em further.
+  bool italic = Run.Font && Run.Font->Style.Contains(fsItalic);
+  double overhang = italic ? Run.Size / 4 : 0;
+  if (!InsideClip(Run.X - overhang, Run.Baseline - Run.Ascent, Run.X + Run.Width + overhang,
+                  Run.Baseline + Run.Descent))
+    ApplyClip();
   // Glyphs of a line may come from two faces (the Song face draws what the
   // font lacks): one text object per stretch of one face.
   auto glyphs = Run.Glyphs;

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/qr/PagePlayer.h"
-#include "platform/qr/PageStore.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/FontEngine.h"
 
@@ -73,18 +71,4 @@ void TPdfPagePainter::Text(const TPageTextRun& Run) {
   };
   if (Run.Underline) Bar(Run.UnderlineTop);
   if (Run.StrikeOut) Bar(Run.StrikeOutTop);
-}
-
-void WritePdfDocument(const TPageStore& Store, const AnsiString& FileName, const AnsiString& Title, int FromPage,
-                      int ToPage) {
-  int count = Store.PageCount();
-  if (ToPage <= 0 || ToPage > count) ToPage = count;
-  FromPage = std::max(1, FromPage);
-  if (FromPage > ToPage) throw EInOutError("There are no pages to write to \"" + FileName + "\".", EINVAL);
-  TPdfDocument document(FileName, Title);
-  TPdfPagePainter painter(document);
-  TPagePlayer player;
-  for (int n = FromPage; n <= ToPage; ++n)
-    if (const TPageMetafile* page = Store.Page(n)) player.Play(*page, Store.Resources(), painter);
-  document.Finish();
 }

@@ -1,16 +1,13 @@
 #pragma once
-// The vector PDF as a page output: a painter that draws played pages into a
-// TPdfDocument (text as text in the embedded fonts, shapes as paths,
-// pictures stored once), and the routine that writes a page store's pages
-// to a PDF file through it.
+// The vector PDF's painter: draws played pages into a TPdfDocument (text as
+// text in the embedded fonts, shapes as paths, pictures stored once). The
+// "Vector PDF" page output (VectorPdfOutput.cpp) writes documents with it.
 
 #include <memory>
 #include <vector>
 
 #include "platform/qr/PagePainter.h"
 #include "platform/qr/PdfDocument.h"
-
-class TPageStore;
 
 class TPdfPagePainter : public TPagePainter {
  public:
@@ -63,10 +60,3 @@ class TPdfPagePainter : public TPagePainter {
   std::vector<TFace> FFaces;  // by font engine face number
   std::vector<TPdfPlacedGlyph> FGlyphs;
 };
-
-// Writes pages FromPage..ToPage (1-based, ToPage 0 for the last) of Store to
-// FileName as a vector PDF whose title is Title. Pages are played and
-// written one at a time. Raises EInOutError / EFCreateError when the file
-// cannot be written, and leaves no file then.
-void WritePdfDocument(const TPageStore& Store, const AnsiString& FileName, const AnsiString& Title,
-                      int FromPage = 1, int ToPage = 0);

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/qr/PageOutput.h"
 #include "platform/qr/PageRender.h"
 #include "platform/qr/PageStore.h"
-#include "platform/qr/PdfPagePainter.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/Bitmap.h"
@@ -94,6 +94,16 @@ int Ink(const TGrey& G) {
   int n = 0;
   for (uint8_t v : G.Pixels) n += v < 128;
   return n;
+}
+
+// The chosen pages of Store written by the "Vector PDF" output.
+void WriteVectorPdf(const TPageStore& Store, const std::string& File, const AnsiString& Title,
+                    TPageSelection Selection = {}) {
+  TPageOutputJob job;
+  job.FileName = File;
+  job.Title = Title;
+  auto output = CreatePageOutput("Vector PDF", job);
+  OutputPages(Store, Selection, *output);
 }
 
 class PdfPainterTest : public ::testing::Test {
@@ -169,7 +179,7 @@ class PdfPainterTest : public ::testing::Test {
 TEST_F(PdfPainterTest, ReadersFindEveryTextFontAndPicture) {
   FillStore(3);
   std::string pdf = (Work / "vouchers.pdf").string();
-  WritePdfDocument(Store, pdf, Utf8ToAnsi("固定资产折旧凭证", GetACP()));
+  WriteVectorPdf(Store, pdf, Utf8ToAnsi("固定资产折旧凭证", GetACP()));
 
   int status = -1;
   std::string check = RunCommand("qpdf --check '" + pdf + "'", &status);
@@ -223,7 +233,7 @@ TEST_F(PdfPainterTest, ReadersFindEveryTextFontAndPicture) {
 TEST_F(PdfPainterTest, PagesLookAsTheRasterPainterDrawsThem) {
   FillStore(2);
   std::string pdf = (Work / "look.pdf").string();
-  WritePdfDocument(Store, pdf, "Look");
+  WriteVectorPdf(Store, pdf, "Look");
   constexpr int Dpi = 100;
   for (int p = 1; p <= 2; ++p) {
     fs::path stem = Work / ("page" + std::to_string(p));
@@ -243,18 +253,27 @@ TEST_F(PdfPainterTest, PagesLookAsTheRasterPainterDrawsThem) {
   }
 }
 
-TEST_F(PdfPainterTest, PageRangesAndEmptyStores) {
+// Ranges and copies come from the output loop; a document that is not
+// finished leaves no file.
+TEST_F(PdfPainterTest, RangesCopiesAndUnfinishedDocuments) {
   FillStore(3);
   std::string pdf = (Work / "range.pdf").string();
-  WritePdfDocument(Store, pdf, "Range", 2, 3);
-  EXPECT_TRUE(std::regex_search(RunCommand("pdfinfo '" + pdf + "'"), std::regex("Pages: +2\\n")));
-  std::string first = RunCommand("pdftotext -raw -l 1 '" + pdf + "' -");
-  EXPECT_EQ(first.substr(0, first.find("\n", first.find("\n") + 1)), Texts[1][0] + "\n" + Texts[1][1]);
+  WriteVectorPdf(Store, pdf, "Range", {2, 3, 2, true});
+  EXPECT_TRUE(std::regex_search(RunCommand("pdfinfo '" + pdf + "'"), std::regex("Pages: +4\\n")));
+  for (int p : {1, 4}) {
+    std::string text = RunCommand("pdftotext -raw -f " + std::to_string(p) + " -l " + std::to_string(p) + " '" + pdf + "' -");
+    std::string second = text.substr(text.find('\n') + 1);
+    EXPECT_EQ(second.substr(0, second.find('\n')), Texts[p == 1 ? 1 : 2][1]);
+  }
 
-  TPageStore empty;
-  std::string none = (Work / "none.pdf").string();
-  EXPECT_THROW(WritePdfDocument(empty, none, "None"), EInOutError);
-  EXPECT_FALSE(fs::exists(none));
+  std::string half = (Work / "half.pdf").string();
+  {
+    TPageOutputJob job;
+    job.FileName = half;
+    auto output = CreatePageOutput("Vector PDF", job);
+    output->Page(*Store.Page(1), Store.Resources());
+  }
+  EXPECT_FALSE(fs::exists(half));
 }
 
 }  // namespace

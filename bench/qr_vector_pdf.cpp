@@ -3,7 +3,7 @@
 // fonts counted once, apart), and whether memory stays flat as the page
 // count grows.
 //
-//   qr_vector_pdf [--pages=N] [--stream] [--level=L] [--out=FILE] [--cairo]
+//   qr_vector_pdf [--pages=N] [--stream] [--level=L] [--out=FILE] [--cairo] [--png=FILE]
 //
 // A page is what a voucher report puts on an A5-landscape sheet: a title, a
 // voucher header, a table of ten detail lines (Chinese asset names,
@@ -15,7 +15,9 @@
 // writing only). With --stream each page is made, written and dropped, so
 // the peak resident size is the writer's own plus a page. --cairo draws the
 // same played pages onto cairo's PDF surface instead (when the benchmark was
-// built with cairo), the measurement the writer was chosen by.
+// built with cairo), the measurement the writer was chosen by. --png saves
+// the first page as the raster renderer draws it at 100 dpi, to set beside
+// the PDF's first page.
 
 #include <sys/resource.h>
 #include <time.h>
@@ -28,10 +30,12 @@
 #include <string>
 
 #include "platform/qr/PagePlayer.h"
+#include "platform/qr/PageRender.h"
 #include "platform/qr/PageStore.h"
 #include "platform/qr/PdfDocument.h"
 #include "platform/qr/PdfPagePainter.h"
 #include "platform/rtl/CodePages.h"
+#include "platform/vcl/Bitmap.h"
 
 #ifdef KW_BENCH_CAIRO
 #include "CairoPdfPainter.h"
@@ -126,14 +130,17 @@ int main(int argc, char** argv) {
   int pages = 20000, level = 1;
   bool stream = false, cairo = false;
   std::string out = (std::filesystem::temp_directory_path() / "qr_vector_pdf.pdf").string();
+  std::string png;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--pages=", 8) == 0) pages = std::atoi(argv[i] + 8);
     else if (std::strcmp(argv[i], "--stream") == 0) stream = true;
     else if (std::strncmp(argv[i], "--level=", 8) == 0) level = std::atoi(argv[i] + 8);
     else if (std::strncmp(argv[i], "--out=", 6) == 0) out = argv[i] + 6;
     else if (std::strcmp(argv[i], "--cairo") == 0) cairo = true;
+    else if (std::strncmp(argv[i], "--png=", 6) == 0) png = argv[i] + 6;
     else {
-      std::fprintf(stderr, "usage: %s [--pages=N] [--stream] [--level=L] [--out=FILE]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--pages=N] [--stream] [--level=L] [--out=FILE] [--cairo] [--png=FILE]\n",
+                   argv[0]);
       return 2;
     }
   }
@@ -193,5 +200,9 @@ int main(int argc, char** argv) {
               static_cast<double>(size - fontBytes) / pages);
   std::printf("peak resident size    %ld KB before writing, %ld KB at the end\n", before, PeakKilobytes());
   std::printf("file written to       %s\n", out.c_str());
+  if (!png.empty()) {
+    RenderPage(*VoucherPage(style, 1), store.Resources(), 100)->SaveToPngFile(png);
+    std::printf("first page drawn to   %s\n", png.c_str());
+  }
   return 0;
 }

@@ -1,13 +1,8 @@
 #include "platform/qr/PrintBackend.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -18,9 +13,7 @@
 #include "platform/qr/PageStore.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/Files.h"
-#include "platform/vcl/CommonDialogs.h"
-
-extern char** environ;
+#include "platform/rtl/Process.h"
 
 namespace {
 
@@ -54,71 +47,6 @@ AnsiString UniqueFileName(const AnsiString& Folder, const AnsiString& Stem, cons
   AnsiString name = base + Ext;
   for (int n = 2; FileExists(name) || DirectoryExists(name); ++n) name = base + " (" + std::to_string(n) + ")" + Ext;
   return name;
-}
-
-// The program's path: as given when it names a folder, else found on PATH.
-// Empty when there is no such executable.
-std::string FindProgram(const AnsiString& Program) {
-  auto runnable = [](const std::string& p) {
-    struct stat st{};
-    return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(p.c_str(), X_OK) == 0;
-  };
-  std::string name = ToSystemPath(Program);
-  if (name.empty()) return {};
-  if (name.find('/') != std::string::npos) return runnable(name) ? name : std::string();
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    std::string dir = dirs.substr(start, end - start);
-    std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
-    if (runnable(candidate)) return candidate;
-    start = end + 1;
-  }
-  return {};
-}
-
-// Runs Program with Args (no shell: titles and queue names are passed as
-// they are) and answers its exit status and what it wrote on either stream.
-int Run(const std::string& Program, const std::vector<std::string>& Args, std::string& Output) {
-  int fds[2];
-  if (pipe(fds) != 0) throw EPrinter("Cannot start \"" + Program + "\": " + SysErrorMessage(errno));
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-  posix_spawn_file_actions_addclose(&actions, fds[1]);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(Program.c_str()));
-  for (const std::string& a : Args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  int rc = posix_spawn(&pid, Program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  if (rc != 0) {
-    close(fds[0]);
-    throw EPrinter("Cannot start \"" + Program + "\": " + SysErrorMessage(rc));
-  }
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(fds[0], buf, sizeof buf)) != 0) {
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    Output.append(buf, static_cast<size_t>(n));
-  }
-  close(fds[0]);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
 }
 
 std::string Trimmed(std::string S) {
@@ -185,7 +113,12 @@ class TPrinterOutput : public TPageOutput {
     FDocument->Finish();
     if (FPrinter.Queue.empty()) return;
     std::string output;
-    int status = Run(FLp, LpArguments(FPrinter.Queue, FJob, FPageWidth, FPageHeight, ToSystemPath(FSpooled)), output);
+    int status = 0;
+    try {
+      status = RunProcess(FLp, LpArguments(FPrinter.Queue, FJob, FPageWidth, FPageHeight, ToSystemPath(FSpooled)), output);
+    } catch (const EOSError& e) {
+      throw EPrinter(e.Message);
+    }
     FJobOutput = Trimmed(output);
     if (status != 0)
       throw EPrinter("Printing to \"" + FPrinter.Name + "\" failed (" + FConfig.LpProgram + " ended with code " +
@@ -309,11 +242,9 @@ TPageOutputClass PrinterOutput() {
   return c;
 }
 
-bool ExecutePrinterSetup(TPrintJobSettings& Settings, int MaxPage) {
-  TPrinterConfig config = PrinterConfig();
-  std::unique_ptr<TPrintDialog> dialog(NewComponent<TPrintDialog>(nullptr));
-  TPrinterSetup& s = dialog->Settings();
-  for (const TPrinterEntry& p : config.Printers) s.Printers.push_back(p.Name);
+TPrinterSetup PrinterSetupOf(const TPrintJobSettings& Settings) {
+  TPrinterSetup s;
+  for (const TPrinterEntry& p : PrinterConfig().Printers) s.Printers.push_back(p.Name);
   s.PrinterIndex = Settings.PrinterIndex;
   if (!Settings.PrinterName.empty()) {
     auto it = std::find(s.Printers.begin(), s.Printers.end(), Settings.PrinterName);
@@ -323,20 +254,19 @@ bool ExecutePrinterSetup(TPrintJobSettings& Settings, int MaxPage) {
   s.Collate = Settings.Collate;
   s.FromPage = Settings.FromPage;
   s.ToPage = Settings.ToPage;
-  dialog->SetMinPage(1);
-  dialog->SetMaxPage(std::max(0, MaxPage));
-  if (!dialog->Execute()) return false;
-  const TPrinterSetup& r = dialog->Settings();
-  if (r.PrinterIndex >= 0 && r.PrinterIndex < static_cast<int>(r.Printers.size())) {
-    Settings.PrinterIndex = r.PrinterIndex;
-    Settings.PrinterName = r.Printers[r.PrinterIndex];
+  return s;
+}
+
+void ApplyPrinterSetup(const TPrinterSetup& Setup, TPrintJobSettings& Settings) {
+  if (Setup.PrinterIndex >= 0 && Setup.PrinterIndex < static_cast<int>(Setup.Printers.size())) {
+    Settings.PrinterIndex = Setup.PrinterIndex;
+    Settings.PrinterName = Setup.Printers[Setup.PrinterIndex];
   } else {
     Settings.PrinterIndex = -1;
     Settings.PrinterName.clear();
   }
-  Settings.Copies = std::max(1, r.Copies);
-  Settings.Collate = r.Collate;
-  Settings.FromPage = r.FromPage;
-  Settings.ToPage = r.ToPage;
-  return true;
+  Settings.Copies = std::max(1, Setup.Copies);
+  Settings.Collate = Setup.Collate;
+  Settings.FromPage = Setup.FromPage;
+  Settings.ToPage = Setup.ToPage;
 }

@@ -14,9 +14,9 @@
 #include "platform/qr/PageUnits.h"
 #include "platform/rtl/AnsiStrings.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/vcl/PrinterSetup.h"
 
 class TPageStore;
-struct TPrinterSetup;
 
 // A print job that cannot be done: no pages, an unknown printer, a folder
 // that cannot be written, a missing or failing `lp`.
@@ -80,7 +80,9 @@ std::vector<std::string> LpArguments(const AnsiString& Queue, const TPageOutputJ
                                      TPageUnit PageHeight, const std::string& File);
 AnsiString LpMediaName(TPageUnit Width, TPageUnit Height);
 
-// The printer setup dialog through the UI driver, filled from and written
-// back to Settings (printer, copies, collation, page range). MaxPage bounds
-// the page range (0: unbounded). False when cancelled; Settings unchanged then.
-bool ExecutePrinterSetup(TPrintJobSettings& Settings, int MaxPage = 0);
+// What the print dialog (ExecutePrintDialog, CommonDialogs.h, on the user
+// interface's side) opens with for a job: the configured printers, the job's
+// printer, copies, collation and range; and the job after the dialog's
+// answer. The engine itself shows no dialog.
+TPrinterSetup PrinterSetupOf(const TPrintJobSettings& Settings);
+void ApplyPrinterSetup(const TPrinterSetup& Setup, TPrintJobSettings& Settings);

@@ -1,6 +1,7 @@
 #include "platform/vcl/CommonDialogs.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Publisher.h"
@@ -71,5 +72,16 @@ bool TPrintDialog::Execute() {
       s.ToPage = std::clamp(s.ToPage == 0 ? FMaxPage : s.ToPage, s.FromPage, FMaxPage);
     }
   }
+  return true;
+}
+
+bool ExecutePrintDialog(TPrinterSetup& Setup, int MaxPage) {
+  std::unique_ptr<TPrintDialog> dialog(NewComponent<TPrintDialog>(nullptr));
+  dialog->Settings() = Setup;
+  dialog->SetCopies(Setup.Copies);
+  dialog->SetMinPage(1);
+  dialog->SetMaxPage(std::max(0, MaxPage));
+  if (!dialog->Execute()) return false;
+  Setup = dialog->Settings();
   return true;
 }

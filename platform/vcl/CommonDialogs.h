@@ -110,3 +110,9 @@ class TPrintDialog : public TPrinterSetupDialog {
   int FMinPage = 0;
   int FMaxPage = 0;
 };
+
+// The print dialog for a print job: opens with Setup (the printers, the
+// job's printer, copies, collation and range), keeps an accepted range inside
+// 1..MaxPage (0: unbounded) and writes the answer back. False when cancelled;
+// Setup unchanged then.
+bool ExecutePrintDialog(TPrinterSetup& Setup, int MaxPage = 0);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/rtl/AnsiStrings.h"
+#include "platform/vcl/PrinterSetup.h"
 #include "platform/vcl/Sets.h"
 
 class TCustomForm;
@@ -119,19 +120,6 @@ struct TPickListRequest {
   std::vector<int> Selected;  // rows selected when the list opens
 };
 
-enum TPrinterOrientation { poPortrait, poLandscape };
-
-// The printer setup dialog edits these settings in place.
-struct TPrinterSetup {
-  std::vector<AnsiString> Printers;
-  int PrinterIndex = -1;  // -1: the default printer
-  int Copies = 1;
-  bool Collate = false;
-  TPrinterOrientation Orientation = poPortrait;
-  int PaperSize = 0;  // paper code of the printer driver; 0 keeps the printer's own
-  int FromPage = 0;   // 0 and 0: all pages
-  int ToPage = 0;
-};
 
 struct TFileDialogRequest {
   bool Save = false;

@@ -20,6 +20,7 @@
 #include "platform/qr/PageStore.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/rtl/Files.h"
+#include "platform/vcl/CommonDialogs.h"
 #include "platform/vcl/ScriptedUIDriver.h"
 
 namespace fs = std::filesystem;
@@ -369,6 +370,14 @@ TEST_F(PrintTest, PrinterSetupGoesThroughTheUIDriver) {
     s.ToPage = 12;
   });
   ui.ExpectPrinterSetup().Cancel();
+  // The user interface's side: the dialog, filled from and written back to
+  // the job.
+  auto ExecutePrinterSetup = [](TPrintJobSettings& Job, int MaxPage) {
+    TPrinterSetup setup = PrinterSetupOf(Job);
+    if (!ExecutePrintDialog(setup, MaxPage)) return false;
+    ApplyPrinterSetup(setup, Job);
+    return true;
+  };
   TPrintJobSettings job;
   job.Copies = 1;
   ASSERT_TRUE(ExecutePrinterSetup(job, 5));

@@ -132,6 +132,7 @@ class PdfPainterTest : public ::testing::Test {
     int16_t detail = r.AddFont({song, 10.5, {}, GB2312_CHARSET, clBlack});
     int16_t latin = r.AddFont({"Arial", 10, {}, DEFAULT_CHARSET, clNavy});
     int16_t total = r.AddFont({song, 10.5, TFontStyles() << fsUnderline, GB2312_CHARSET, clMaroon});
+    int16_t slanted = r.AddFont({song, 10.5, TFontStyles() << fsItalic, GB2312_CHARSET, clBlack});  // no italic design
     int16_t pen = r.AddPen({clBlack, 26, psSolid});
     int16_t thick = r.AddPen({clBlack, 53, psSolid});
     int16_t red = r.AddPen({clRed, 40, psSolid});
@@ -162,6 +163,7 @@ class PdfPainterTest : public ::testing::Test {
       page->AddLine(1000, 5800, 15000, 5800, thick);
       for (TPageUnit x : {1000, 9000, 15000}) page->AddLine(x, 2600, x, 5800, pen);
       text({9000, 6000, 14900, 6800}, ptaRight | ptaVCenter, total, "合计 " + std::to_string(4000 * p + 222) + ".00", true);
+      text({1000, 6000, 8000, 6800}, ptaLeft | ptaVCenter, slanted, "备注：样本 Sample", true);
       page->AddEllipse({16000, 2600, 20000, 5800}, red, -1);
       page->AddRectangle({1000, 7500, 20000, 9000}, pen, grey);
       text({1200, 7700, 19800, 8800}, ptaLeft | ptaVCenter, detail, "主管：张明 审核：李华 制单：赵强", true);

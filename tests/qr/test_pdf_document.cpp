@@ -6,8 +6,6 @@
 // the painter's tests play real pages.)
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -28,22 +26,11 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
+#include "support_readers.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string RunCommand(const std::string& Command, int* Status = nullptr) {
-  std::string out;
-  FILE* p = popen((Command + " 2>&1").c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int rc = pclose(p);
-  if (Status) *Status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  return out;
-}
 
 // A face the font engine resolves a font name to.
 TFaceInfo FaceOf(const char* Utf8Name, TFontStyles Style = {}) {
@@ -84,10 +71,7 @@ struct TFontUse {
 class PdfDocumentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Work = fs::temp_directory_path() / ("kw_pdfdoc_" + std::to_string(getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(Work);
-    fs::create_directories(Work);
+    Work = FreshTestFolder("kw_pdfdoc");
   }
   void TearDown() override { fs::remove_all(Work); }
 

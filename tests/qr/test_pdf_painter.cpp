@@ -6,8 +6,6 @@
 // tolerance.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,22 +23,11 @@
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/Bitmap.h"
+#include "support_readers.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string RunCommand(const std::string& Command, int* Status = nullptr) {
-  std::string out;
-  FILE* p = popen((Command + " 2>&1").c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int rc = pclose(p);
-  if (Status) *Status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  return out;
-}
 
 // A P6 picture pdftoppm wrote, as 8-bit grey levels.
 struct TGrey {
@@ -109,10 +96,7 @@ void WriteVectorPdf(const TPageStore& Store, const std::string& File, const Ansi
 class PdfPainterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Work = fs::temp_directory_path() / ("kw_pdfpaint_" + std::to_string(getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(Work);
-    fs::create_directories(Work);
+    Work = FreshTestFolder("kw_pdfpaint");
   }
   void TearDown() override { fs::remove_all(Work); }
 

@@ -57,9 +57,9 @@ std::string CleanName(const char* Name) {
 
 }  // namespace
 
-TPdfEmbeddedFont::TPdfEmbeddedFont(const AnsiString& File, int Index, int ObjectNumber,
+TPdfEmbeddedFont::TPdfEmbeddedFont(const AnsiString& File, int Index, TPdfFileWriter& Writer,
                                    std::string ResourceName)
-    : FFile(File), FIndex(Index), FObject(ObjectNumber), FResourceName(std::move(ResourceName)),
+    : FFile(File), FIndex(Index), FResourceName(std::move(ResourceName)),
       FFace(std::make_unique<TFace>()) {
   if (FT_Init_FreeType(&FFace->Library) != 0 ||
       FT_New_Face(FFace->Library, File.c_str(), Index, &FFace->Face) != 0)
@@ -76,6 +76,7 @@ TPdfEmbeddedFont::TPdfEmbeddedFont(const AnsiString& File, int Index, int Object
   FItalic = (f->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
   if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2)); os2 && os2->version != 0xFFFF)
     FBold = FBold || os2->usWeightClass >= 600;
+  FObject = Writer.Reserve();
 }
 
 TPdfEmbeddedFont::~TPdfEmbeddedFont() = default;
@@ -296,8 +297,7 @@ TPdfFontSet::~TPdfFontSet() = default;
 TPdfEmbeddedFont& TPdfFontSet::Face(const AnsiString& File, int Index) {
   auto key = std::make_pair(std::string(File), Index);
   if (auto it = FFaces.find(key); it != FFaces.end()) return *it->second;
-  auto font = std::make_unique<TPdfEmbeddedFont>(File, Index, FWriter.Reserve(),
-                                                 "F" + std::to_string(FFonts.size() + 1));
+  auto font = std::make_unique<TPdfEmbeddedFont>(File, Index, FWriter, "F" + std::to_string(FFonts.size() + 1));
   TPdfEmbeddedFont* raw = font.get();
   FFonts.push_back(std::move(font));
   FFaces.emplace(key, raw);

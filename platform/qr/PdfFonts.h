@@ -31,9 +31,11 @@ struct TPdfGlyph {
 
 class TPdfEmbeddedFont {
  public:
-  // Opens face Index of File; raises EInOutError when it cannot be read.
-  // ResourceName is the font's name in the page resources ("F1").
-  TPdfEmbeddedFont(const AnsiString& File, int Index, int ObjectNumber, std::string ResourceName);
+  // Opens face Index of File and reserves the font's object number in
+  // Writer; raises EInOutError (reserving nothing) when the face cannot be
+  // read or embedded. ResourceName is the font's name in the page resources
+  // ("F1").
+  TPdfEmbeddedFont(const AnsiString& File, int Index, TPdfFileWriter& Writer, std::string ResourceName);
   ~TPdfEmbeddedFont();
   TPdfEmbeddedFont(const TPdfEmbeddedFont&) = delete;
   TPdfEmbeddedFont& operator=(const TPdfEmbeddedFont&) = delete;

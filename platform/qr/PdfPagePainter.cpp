@@ -1,20 +1,26 @@
 #include "platform/qr/PdfPagePainter.h"
 
 #include <algorithm>
-#include <cerrno>
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/FontEngine.h"
 
 const TPdfPagePainter::TFace& TPdfPagePainter::FaceOf(int32_t Face) {
-  auto index = static_cast<size_t>(std::max(0, Face));
+  auto index = static_cast<size_t>(Face + 1);  // -1: no face at all
   if (index >= FFaces.size()) FFaces.resize(index + 1);
   TFace& slot = FFaces[index];
-  if (!slot.Font) {
+  if (!slot.Resolved) {
+    slot.Resolved = true;
+    // A face the engine could not find or open draws nothing, as on the
+    // screen (the engine has reported the missing font).
     TFaceInfo info = TFontEngine::Instance().FaceInfo(Face);
-    if (info.File.empty())
-      throw EInOutError("No installed font can draw the text \"" + info.Family + "\" in the PDF document.", ENOENT);
-    slot.Font = &FDocument.Font(info.File, info.Index);
+    if (!info.File.empty()) {
+      try {
+        slot.Font = &FDocument.Font(info.File, info.Index);
+      } catch (const EInOutError&) {
+        slot.Font = nullptr;
+      }
+    }
     slot.Embolden = info.Embolden;
     slot.Oblique = info.Oblique;
   }
@@ -59,7 +65,7 @@ void TPdfPagePainter::Text(const TPageTextRun& Run) {
     for (; j < glyphs.size() && glyphs[j].Face == face; ++j)
       FGlyphs.push_back({glyphs[j].Index, glyphs[j].Char, glyphs[j].X});
     const TFace& f = FaceOf(face);
-    FDocument.Text(*f.Font, Run.Size, Run.Color, f.Embolden, f.Oblique, Run.Baseline, FGlyphs);
+    if (f.Font) FDocument.Text(*f.Font, Run.Size, Run.Color, f.Embolden, f.Oblique, Run.Baseline, FGlyphs);
     i = j;
   }
   TPageBrush bar{Run.Color, bsSolid};

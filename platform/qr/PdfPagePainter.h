@@ -42,7 +42,8 @@ class TPdfPagePainter : public TPagePainter {
  private:
   // A font engine face as the document embeds it.
   struct TFace {
-    TPdfEmbeddedFont* Font = nullptr;
+    bool Resolved = false;
+    TPdfEmbeddedFont* Font = nullptr;  // null: nothing to draw with
     bool Embolden = false;
     bool Oblique = false;
   };
@@ -57,6 +58,6 @@ class TPdfPagePainter : public TPagePainter {
   bool FClipWritten = false;
 
   TPdfDocument& FDocument;
-  std::vector<TFace> FFaces;  // by font engine face number
+  std::vector<TFace> FFaces;  // by font engine face number + 1
   std::vector<TPdfPlacedGlyph> FGlyphs;
 };

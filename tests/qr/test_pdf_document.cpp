@@ -26,6 +26,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
+
 #include "support_readers.h"
 
 namespace fs = std::filesystem;
@@ -206,6 +207,24 @@ TEST_F(PdfDocumentTest, AnUnfinishedDocumentLeavesNoFile) {
   }
   EXPECT_FALSE(fs::exists(Pdf()));
   EXPECT_THROW(TPdfDocument((Work / "missing" / "x.pdf").string(), "x"), EFCreateError);
+}
+
+// A face that cannot be embedded is refused and leaves the document whole.
+TEST_F(PdfDocumentTest, AFaceThatCannotBeReadIsRefused) {
+  std::string notAFont = (Work / "broken.ttf").string();
+  std::ofstream(notAFont) << "not a font";
+  {
+    TPdfDocument doc(Pdf(), "Broken");
+    EXPECT_THROW(doc.Font(notAFont, 0), EInOutError);
+    doc.BeginPage(21000, 5000);
+    Show(doc, {FaceOf("Arial"), 300, clBlack}, "still here", 1000, 1000);
+    doc.EndPage();
+    doc.Finish();
+  }
+  int status = -1;
+  std::string check = RunCommand("qpdf --check '" + Pdf() + "'", &status);
+  EXPECT_EQ(status, 0) << check;
+  EXPECT_EQ(RunCommand("pdftotext '" + Pdf() + "' -"), "still here\n\n\f");
 }
 
 TEST(PdfText, NumbersAreShortAndExact) {

@@ -1,5 +1,6 @@
 #include "platform/db/DBCtrls.h"
 
+#include "platform/db/DataSet.h"
 #include "platform/vcl/Publisher.h"
 #include "platform/vcl/StdCtrlsPublish.h"
 

@@ -28,18 +28,6 @@ class TDataSet;
 using TDataSetNotifyEvent = TEvent<TDataSet*>;
 KW_DECLARE_TYPEINFO(TDataSetNotifyEvent)
 
-// What a data set tells its data sources.
-enum TDataEvent {
-  deFieldChange,
-  deRecordChange,
-  deDataSetChange,
-  deDataSetScroll,
-  deLayoutChange,
-  deUpdateRecord,
-  deUpdateState,
-  deCheckBrowseMode,
-};
-
 class TDataSet : public TComponent {
   KW_DECLARE_CLASS(TDataSet, TComponent)
  public:

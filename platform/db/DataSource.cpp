@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/db/DataSet.h"
 #include "platform/vcl/Publisher.h"
 
 KW_DEFINE_EVENT_TYPEINFO(TDataChangeEvent)

@@ -6,11 +6,13 @@
 
 #include <vector>
 
-#include "platform/db/DataSet.h"
+#include "platform/db/DBTypes.h"
 #include "platform/vcl/Component.h"
 #include "platform/vcl/Events.h"
 
+class TDataSet;
 class TDataSource;
+class TField;
 
 using TDataChangeEvent = TEvent<TObject*, TField*>;
 KW_DECLARE_TYPEINFO(TDataChangeEvent)

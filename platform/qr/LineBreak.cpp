@@ -35,3 +35,16 @@ void BreakLines(const std::vector<TBreakChar>& Chars, TPageUnit Width, std::vect
     start = next;
   }
 }
+
+void SplitParagraphs(std::string_view Text, std::vector<std::pair<size_t, size_t>>& Out) {
+  Out.clear();
+  size_t length = Text.size();
+  for (size_t p = 0;;) {
+    size_t e = p;
+    while (e < length && Text[e] != '\r' && Text[e] != '\n') ++e;
+    Out.emplace_back(p, e - p);
+    if (e >= length) break;
+    p = e + ((Text[e] == '\r' && e + 1 < length && Text[e + 1] == '\n') ? 2 : 1);
+    if (p == length) break;  // a closing line break adds no empty paragraph
+  }
+}

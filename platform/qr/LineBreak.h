@@ -13,6 +13,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/qr/PageUnits.h"
@@ -32,3 +34,8 @@ struct TBrokenLine {
 // Breaks Chars into lines no wider than Width (page units) where it can.
 // An empty paragraph is one empty line. Out is cleared first.
 void BreakLines(const std::vector<TBreakChar>& Chars, TPageUnit Width, std::vector<TBrokenLine>& Out);
+
+// The paragraphs of a text as (offset, length) pairs: it breaks at CR, LF and
+// CR LF; a closing break adds no empty paragraph; an empty text is one empty
+// paragraph. Out is cleared first.
+void SplitParagraphs(std::string_view Text, std::vector<std::pair<size_t, size_t>>& Out);

@@ -53,6 +53,7 @@ struct TPagePlayer::TImpl {
   std::string Key;
   std::vector<TLine> Lines;
   std::vector<TBrokenLine> Broken;
+  std::vector<std::pair<size_t, size_t>> Paragraphs;
   std::vector<TPageGlyph> Glyphs;
 
   TFontEntry& FontFor(const TPageResources& Resources, int16_t Index);
@@ -170,25 +171,21 @@ void TPagePlayer::TImpl::Text(const TPageMetafile& Page, const TPageRecord& Rec,
   size_t length = Rec.TextLength;
 
   // Paragraphs end at line breaks; with word wrap they break further where
-  // the box is full.
+  // the box is full, as generation breaks them.
   Lines.clear();
   bool wrap = (Rec.Flags & ptaWordWrap) != 0;
-  for (size_t p = 0; p <= length;) {
-    size_t e = p;
-    while (e < length && data[e] != '\r' && data[e] != '\n') ++e;
-    const TParagraph& t = ParagraphFor(F, data + p, e - p);
-    if (!wrap || MeasuredToPage(static_cast<double>(t.Width)) <= Box.Width() || e == p) {
+  SplitParagraphs(std::string_view(data, length), Paragraphs);
+  for (auto [p, n] : Paragraphs) {
+    const TParagraph& t = ParagraphFor(F, data + p, n);
+    if (!wrap || MeasuredToPage(static_cast<double>(t.Width)) <= Box.Width() || n == 0) {
       Lines.push_back({&t, 0, t.Glyphs.size(), t.Width});
     } else {
       auto& tw = const_cast<TParagraph&>(t);
-      Characters(F, tw, data + p, e - p);
+      Characters(F, tw, data + p, n);
       BreakLines(tw.Chars, Box.Width(), Broken);
       for (const TBrokenLine& b : Broken)
         Lines.push_back({&tw, tw.FirstGlyph[b.Begin], tw.FirstGlyph[b.End], b.Width});
     }
-    if (e >= length) break;
-    p = e + ((data[e] == '\r' && e + 1 < length && data[e + 1] == '\n') ? 2 : 1);
-    if (p == length) break;  // a closing line break adds no empty line
   }
 
   double lineHeight = F.LineHeight;

@@ -4,6 +4,8 @@
 // - Page units: hundredths of a millimetre from the page's top-left corner
 //   (2540 to the inch); every generated page record is in them.
 // - Points: 1/72 inch; font sizes, and the unit of PDF pages.
+// - Tenths of a millimetre: the report's page settings.
+// - Design pixels: layouts, 96 an inch at the layout's zoom.
 // - Dots: device pixels at some resolution (dots per inch).
 // - Measuring pixels: texts are measured with the font engine at MeasureDpi
 //   and converted to page units, fine enough that rounding stays below a
@@ -27,6 +29,15 @@ inline double PageToPoints(double Value) { return Value * PointsPerInch / PageUn
 inline double PointsToPage(double Points) { return Points * PageUnitsPerInch / PointsPerInch; }
 // Dots at Dpi of a font size in points, unrounded.
 inline double PointsToDots(double Points, double Dpi) { return Points * Dpi / PointsPerInch; }
+
+// Report page settings are kept in tenths of a millimetre.
+inline TPageUnit TenthsMMToPage(double Tenths) { return static_cast<TPageUnit>(std::lround(Tenths * 10)); }
+
+// Layouts are drawn in design pixels: 96 an inch at the layout's zoom percent.
+constexpr double DesignPixelsPerInch = 96.0;
+inline double PageUnitsPerDesignPixel(int ZoomPercent) {
+  return PageUnitsPerInch / DesignPixelsPerInch * 100.0 / (ZoomPercent > 0 ? ZoomPercent : 100);
+}
 
 // Pixels at Dpi (rounded half away from zero, so a length and its negation
 // map symmetrically) of a page length, and back.

@@ -5,8 +5,10 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Fields.h"
+#include "platform/qr/LineBreak.h"
 #include "platform/qr/PageStore.h"
 #include "platform/qr/QRExpr.h"
+#include "platform/qr/QuickRpt.h"
 #include "platform/rtl/Numbers.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Bitmap.h"
@@ -65,7 +67,7 @@ TPageRect TQRPageWriter::Box(int Left, int Top, int Width, int Height) const {
 
 double TQRPageWriter::PointSize(const TFont& Font) {
   int Ppi = Font.PixelsPerInch() > 0 ? Font.PixelsPerInch() : 96;
-  return std::abs(Font.Height()) * 72.0 / Ppi;
+  return std::abs(Font.Height()) * PointsPerInch / Ppi;
 }
 
 TQRPageWriter::TFontEntry& TQRPageWriter::Entry(const TFont& Font) {
@@ -152,48 +154,29 @@ TPageUnit TQRPageWriter::TextWidth(const TFont& Font, const AnsiString& Text) {
 TPageUnit TQRPageWriter::LineHeight(const TFont& Font) { return Entry(Font).LineHeight; }
 
 std::vector<AnsiString> TQRPageWriter::WrapLines(const TFont& Font, const AnsiString& Text, TPageUnit Width) {
+  // The paragraphs and the break rule drawing uses, so a line generation
+  // made is drawn as one line.
   TFontEntry& E = Entry(Font);
   std::vector<AnsiString> Lines;
-  size_t LineStart = 0;
-  size_t BreakAt = AnsiString::npos;  // a place the line may end (after a blank or a double-byte character)
-  double LineWidth = 0;
-  size_t i = 0;
-  auto Emit = [&](size_t End, size_t Resume) {
-    AnsiString L = Text.substr(LineStart, End - LineStart);
-    while (!L.empty() && (L.back() == ' ' || L.back() == '\r')) L.pop_back();
-    Lines.push_back(std::move(L));
-    LineStart = Resume;
-    BreakAt = AnsiString::npos;
-    LineWidth = 0;
-  };
-  while (i < Text.size()) {
-    char C = Text[i];
-    if (C == '\n') {
-      Emit(i, i + 1);
-      i = i + 1;
-      continue;
+  std::vector<std::pair<size_t, size_t>> Paragraphs;
+  SplitParagraphs(Text, Paragraphs);
+  std::vector<TBreakChar> Chars;
+  std::vector<size_t> Offsets;  // of each character, and one past the end
+  std::vector<TBrokenLine> Broken;
+  for (auto [Start, Length] : Paragraphs) {
+    Chars.clear();
+    Offsets.clear();
+    for (size_t i = Start; i < Start + Length;) {
+      size_t N = std::min(CharLength(Text, i, E.DoubleByte), Start + Length - i);
+      Offsets.push_back(i);
+      Chars.push_back({CharWidth(E, Font, Text.data() + i, N), Text[i] == ' ', N == 2});
+      i += N;
     }
-    size_t N = CharLength(Text, i, E.DoubleByte);
-    double Advance = CharWidth(E, Font, Text.data() + i, N);
-    if (N == 2 && i > LineStart) BreakAt = i;  // a line may end before a Chinese character
-    // Compared in page units, as TextWidth answers, so a line never
-    // measures wider than the box it was broken for.
-    if (MeasuredToPage(LineWidth + Advance) > Width && i > LineStart && C != ' ') {
-      if (BreakAt != AnsiString::npos && BreakAt > LineStart) {
-        size_t Resume = BreakAt;
-        while (Resume < Text.size() && Text[Resume] == ' ') ++Resume;
-        Emit(BreakAt, Resume);
-        i = Resume;
-      } else {
-        Emit(i, i);  // a word longer than the line breaks where it must
-      }
-      continue;
-    }
-    LineWidth += Advance;
-    i += N;
-    if (C == ' ' || N == 2) BreakAt = i;
+    Offsets.push_back(Start + Length);
+    BreakLines(Chars, Width, Broken);
+    for (const TBrokenLine& L : Broken)
+      Lines.push_back(Text.substr(Offsets[L.Begin], Offsets[L.End] - Offsets[L.Begin]));
   }
-  if (LineStart < Text.size() || Lines.empty()) Emit(Text.size(), Text.size());
   return Lines;
 }
 

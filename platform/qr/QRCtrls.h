@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "platform/qr/PageMetafile.h"
-#include "platform/qr/QuickRpt.h"
 #include "platform/vcl/StdCtrls.h"
 
 class TPageStore;
 class TBitmap;
 class TQREvaluator;
+class TQRCustomBand;
+class TDataSet;
 class TField;
 
 // Print events of texts: the handler may rewrite the text about to print.

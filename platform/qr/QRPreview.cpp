@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/qr/PageRender.h"
+#include "platform/qr/PageUnits.h"
 #include "platform/qr/PageStore.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Publisher.h"
@@ -19,7 +20,7 @@ namespace {
 constexpr TColor PreviewBackground = 0x808080;
 
 // The page's size in pixels at 100 %: 96 pixels per inch.
-double PixelsAt100(int PageUnits) { return PageUnits * 96.0 / 2540.0; }
+double PixelsAt100(int PageUnits) { return PageUnits * DesignPixelsPerInch / PageUnitsPerInch; }
 
 void PaintPreview(TControl& Control, TCanvas& Canvas, const TRect& Bounds) {
   static_cast<TQRPreview&>(Control).Paint(Canvas, Bounds);

@@ -8,6 +8,7 @@
 #include "platform/qr/PageStore.h"
 #include "platform/qr/QRCtrls.h"
 #include "platform/qr/QRExpr.h"
+#include "platform/qr/QRGenerator.h"
 #include "platform/qr/QRPrinter.h"
 #include "platform/rtl/AnsiText.h"
 #include "platform/rtl/StringList.h"
@@ -117,20 +118,18 @@ double TQRPage::ValueInUnits(int Index, TQRUnit Unit) const {
   double V = Value(Index);  // tenths of a millimetre
   switch (Unit) {
     case TQRUnit::MM: return V / 10;
-    case TQRUnit::Inches: return V / 254;
-    case TQRUnit::Pixels: return V / 254 * 96;
+    case TQRUnit::Inches: return V * 10 / PageUnitsPerInch;
+    case TQRUnit::Pixels: return V * 10 / PageUnitsPerInch * DesignPixelsPerInch;
     default: return V;
   }
 }
 
 TPageUnit TQRPage::SheetWidth() const {
-  double V = FOrientation == poLandscape ? FValues[LengthValue] : FValues[WidthValue];
-  return static_cast<TPageUnit>(std::lround(V * 10));
+  return TenthsMMToPage(FOrientation == poLandscape ? FValues[LengthValue] : FValues[WidthValue]);
 }
 
 TPageUnit TQRPage::SheetHeight() const {
-  double V = FOrientation == poLandscape ? FValues[WidthValue] : FValues[LengthValue];
-  return static_cast<TPageUnit>(std::lround(V * 10));
+  return TenthsMMToPage(FOrientation == poLandscape ? FValues[WidthValue] : FValues[LengthValue]);
 }
 
 void TQRPage::Assign(const TPersistent* Source) {
@@ -385,7 +384,7 @@ std::vector<TDataSet*> TQuickRep::ExpressionDataSets() const {
   return Result;
 }
 
-double TQuickRep::PageUnitsPerPixel() const { return 2540.0 / 96.0 * 100.0 / FZoom; }
+double TQuickRep::PageUnitsPerPixel() const { return PageUnitsPerDesignPixel(FZoom); }
 
 void TQuickRep::Cancel() { FPrinter->Cancel(); }
 
@@ -400,344 +399,6 @@ void TQuickRep::Print() {
   if (!Generate()) return;
   FPrinter->Print();
 }
-
-// ---- Generation ------------------------------------------------------------------------
-//
-// One run walks the data set once. Pages are opened lazily: a band that does
-// not fit (or follows a completed page) closes the page and opens the next,
-// which prints the page header and, when a group continues on it, the group
-// headers that repeat. A detail event that steps the data set back one
-// record asks for the current record to print on the next page.
-
-struct TQuickRep::TRun {
-  TQuickRep& R;
-  TPageStore& Store;
-  TQRPageWriter W;
-  TDataSet* DS = nullptr;
-
-  std::vector<TQRCustomBand*> Bands;
-  TQRCustomBand* Title = nullptr;
-  TQRCustomBand* PageHeader = nullptr;
-  TQRCustomBand* PageFooter = nullptr;
-  TQRCustomBand* ColumnHeader = nullptr;
-  TQRCustomBand* Detail = nullptr;
-  TQRCustomBand* Summary = nullptr;
-  std::vector<TQRGroup*> Groups;
-  std::vector<bool> GroupStarted;
-  std::vector<TQREvResult> GroupValue;
-  std::vector<TQRPrintable*> Items;
-
-  // Geometry, page units.
-  TPageUnit SheetW = 0, SheetH = 0, LogicalH = 0, MarginL = 0, MarginT = 0, MarginB = 0;
-  bool Half = false;
-  int32_t Background = -1;
-
-  std::unique_ptr<TPageMetafile> Sheet;
-  bool PageOpen = false;
-  bool PageComplete = false;  // the page end band printed
-  bool NoBreak = false;       // printing the bands that close a page
-  TPageUnit Y = 0;
-  TPageUnit PageBottom = 0;   // where the page footer starts
-  int DetailsOnPage = 0;
-  int BandsOnPage = 0;
-  int AttachDesignHeight = 0;
-  bool Stop = false;
-
-  TRun(TQuickRep& Report, TPageStore& S) : R(Report), Store(S), W(S, Report.PageUnitsPerPixel()) {}
-
-  void Setup() {
-    DS = R.DataSet();
-    Bands = R.Bands();
-    for (TQRCustomBand* B : Bands) {
-      switch (B->BandType()) {
-        case rbTitle: if (!Title) Title = B; break;
-        case rbPageHeader: if (!PageHeader) PageHeader = B; break;
-        case rbPageFooter: if (!PageFooter) PageFooter = B; break;
-        case rbColumnHeader: if (!ColumnHeader) ColumnHeader = B; break;
-        case rbDetail: if (!Detail) Detail = B; break;
-        case rbSummary: if (!Summary) Summary = B; break;
-        case rbGroupHeader:
-          if (auto* G = dynamic_cast<TQRGroup*>(B)) Groups.push_back(G);
-          break;
-        default: break;
-      }
-      for (TQRPrintable* P : B->Items()) Items.push_back(P);
-    }
-    if (R.PageDetailBand()) Detail = R.PageDetailBand();
-    GroupStarted.assign(Groups.size(), false);
-    GroupValue.assign(Groups.size(), TQREvResult());
-    auto DataSets = R.ExpressionDataSets();
-    for (TQRGroup* G : Groups) {
-      G->Evaluator().SetDataSets(DataSets);
-      G->Evaluator().SetContext(R.ExpressionContext());
-      G->Evaluator().Prepare(G->Expression());
-    }
-    for (TQRPrintable* P : Items) P->StartRun();
-
-    const TQRPage& Pg = *R.Page();
-    SheetW = Pg.SheetWidth();
-    SheetH = Pg.SheetHeight();
-    Half = R.PageStyle() == qpsHalfPage;
-    LogicalH = Half ? SheetH / 2 : SheetH;
-    MarginL = static_cast<TPageUnit>(std::lround(Pg.LeftMargin() * 10));
-    MarginT = static_cast<TPageUnit>(std::lround(Pg.TopMargin() * 10));
-    MarginB = static_cast<TPageUnit>(std::lround(Pg.BottomMargin() * 10));
-    if (R.PrintBackground() && R.FBackground && !R.FBackground->Empty())
-      Background = Store.Resources().AddPicture(R.FBackground);
-    if (R.PageAttachBand()) AttachDesignHeight = R.PageAttachBand()->Height();
-    R.FPrinter->SetHalfPage(Half);
-  }
-
-  void Finish() {
-    for (TQRGroup* G : Groups) G->Evaluator().Unprepare();
-    if (R.PageAttachBand()) R.PageAttachBand()->SetHeight(AttachDesignHeight);
-  }
-
-  bool AnyGroupStarted() const {
-    return std::find(GroupStarted.begin(), GroupStarted.end(), true) != GroupStarted.end();
-  }
-
-  // ---- Pages ----
-
-  void OpenPage() {
-    ++R.FPageNumber;
-    int Half_ = Half ? (R.FPageNumber - 1) % 2 : 0;
-    if (!Sheet) Sheet = std::make_unique<TPageMetafile>(SheetW, SheetH);
-    TPageUnit Offset = Half_ * LogicalH;
-    if (Background >= 0) Sheet->AddPicture({0, Offset, SheetW, Offset + LogicalH}, Background);
-    W.Page = Sheet.get();
-    Y = Offset + MarginT;
-    PageBottom = Offset + LogicalH - MarginB;
-    if (PageFooter && PageFooter->Enabled()) PageBottom -= W.Length(PageFooter->Height());
-    PageOpen = true;
-    PageComplete = false;
-    DetailsOnPage = 0;
-    BandsOnPage = 0;
-    if (R.PageAttachBand()) R.PageAttachBand()->SetHeight(AttachDesignHeight);
-    R.OnStartPage(&R);
-    if (PageHeader && (R.FPageNumber > 1 || R.Options().Contains(FirstPageHeader))) PrintBand(PageHeader);
-    if (R.FPageNumber == 1 && Title) PrintBand(Title);
-    if (ColumnHeader) PrintBand(ColumnHeader);
-    // A group that goes on here repeats its header.
-    for (size_t i = 0; i < Groups.size(); ++i)
-      if (GroupStarted[i] && (Groups[i]->ReprintOnNewPage() || Groups[i] == R.PageStartBand())) PrintBand(Groups[i]);
-    BandsOnPage = 0;
-  }
-
-  void ClosePage(bool Last) {
-    if (!PageOpen) return;
-    if (PageFooter && (!Last || R.Options().Contains(LastPageFooter))) {
-      TPageUnit Saved = Y;
-      Y = PageBottom;
-      bool SavedNoBreak = NoBreak;
-      NoBreak = true;
-      PrintBand(PageFooter);
-      NoBreak = SavedNoBreak;
-      Y = Saved;
-    }
-    R.OnEndPage(&R);
-    PageOpen = false;
-    bool UpperHalf = Half && (R.FPageNumber % 2) == 1;
-    if (!UpperHalf || Last) FlushSheet();
-    if (Store.Cancelled()) Stop = true;
-  }
-
-  void FlushSheet() {
-    if (!Sheet) return;
-    W.Page = nullptr;
-    Store.AddPage(std::move(Sheet));
-    Sheet.reset();
-  }
-
-  // Ends the page in the middle of the report: a page-level layout closes it
-  // with its attach and end bands first.
-  void BreakPage() {
-    if (!PageOpen) return;
-    if (!PageComplete && AnyGroupStarted()) {
-      bool Saved = NoBreak;
-      NoBreak = true;
-      if (TQRCustomBand* A = R.PageAttachBand()) PrintBand(A);
-      if (TQRCustomBand* E = R.PageEndBand(); E && !PageComplete) PrintBand(E);
-      NoBreak = Saved;
-    }
-    ClosePage(false);
-  }
-
-  // Makes room for a band of Height; answers true when a new page was opened.
-  bool EnsureSpace(TPageUnit Height) {
-    if (NoBreak) return false;
-    if (!PageOpen) {
-      OpenPage();
-      return true;
-    }
-    if (PageComplete || (Y + Height > PageBottom && BandsOnPage > 0)) {
-      BreakPage();
-      if (Stop) return false;
-      OpenPage();
-      return true;
-    }
-    return false;
-  }
-
-  // ---- Bands ----
-
-  TPageUnit Measure(TQRCustomBand* B) {
-    TPageUnit H = W.Length(std::max(0, B->Height()));
-    for (TQRPrintable* P : B->Items()) {
-      if (!P->Printable()) continue;
-      P->PrepareOutput(W);
-      if (P->AutoStretch()) H = std::max(H, W.Length(P->Top()) + P->OutputHeight(W));
-    }
-    B->FExpanded = (H - W.Length(std::max(0, B->Height()))) / W.UnitsPerPixel();
-    return H;
-  }
-
-  // The page a band is about to print on exists before its events run, so
-  // that they see the page number and the page-level band heights of it.
-  bool StartBand(bool ForceNew) {
-    if (NoBreak) return !Stop;
-    if (!PageOpen) {
-      OpenPage();
-    } else if (PageComplete || (ForceNew && BandsOnPage > 0)) {
-      BreakPage();
-      if (Stop) return false;
-      OpenPage();
-    }
-    return !Stop;
-  }
-
-  // KeepWith: room the next band needs on the same page (a group header
-  // is not left alone at the foot of a page).
-  bool PrintBand(TQRCustomBand* B, TPageUnit KeepWith = 0) {
-    if (!B || !B->Enabled() || Stop) return false;
-    if (!StartBand(B->ForceNewPage())) return false;
-    bool Print = true;
-    B->BeforePrint(B, Print);
-    if (!Print) {
-      B->AfterPrint(B, false);
-      return false;
-    }
-    TPageUnit H = Measure(B);
-    if (EnsureSpace(H + KeepWith)) {
-      if (Stop) return false;
-      H = Measure(B);  // page-dependent texts read the new page
-    }
-    if (!PageOpen || Stop) return false;
-    W.OriginX = MarginL;
-    W.OriginY = Y;
-    for (TQRPrintable* P : B->Items())
-      if (P->Printable()) P->Draw(W);
-    Y += H;
-    ++BandsOnPage;
-    B->AfterPrint(B, true);
-    if (B == R.PageEndBand()) PageComplete = true;
-    if (TQRCustomBand* C = B->ChildBand(); C && C != B) PrintBand(C);
-    return true;
-  }
-
-  // Answers false when the record is to print again on the next page.
-  bool PrintDetail() {
-    if (!Detail || !Detail->Enabled() || Stop) return true;
-    if (!StartBand(Detail->ForceNewPage())) return true;
-    TQRCustomBand* Attach = R.PageAttachBand();
-    if (Attach && Detail == R.PageDetailBand() && DetailsOnPage > 0)
-      Attach->SetHeight(Attach->Height() - Detail->Height());
-    int Before = DS ? DS->RecNo() : 0;
-    bool Print = true;
-    Detail->BeforePrint(Detail, Print);
-    if (DS && DS->RecNo() < Before) {
-      DS->MoveBy(Before - DS->RecNo());
-      if (DetailsOnPage > 0) {
-        // Stepped back: the record goes to the next page.
-        Detail->AfterPrint(Detail, false);
-        BreakPage();
-        return false;
-      }
-      // Already at the top of a page, the next page would refuse it again:
-      // it prints here rather than loop or be lost.
-      Print = true;
-    }
-    if (!Print) {
-      Detail->AfterPrint(Detail, false);
-      return true;
-    }
-    TPageUnit H = Measure(Detail);
-    if (EnsureSpace(H)) {
-      if (Stop) return true;
-      H = Measure(Detail);
-    }
-    if (!PageOpen || Stop) return true;
-    W.OriginX = MarginL;
-    W.OriginY = Y;
-    for (TQRPrintable* P : Detail->Items())
-      if (P->Printable()) P->Draw(W);
-    Y += H;
-    ++BandsOnPage;
-    ++DetailsOnPage;
-    for (TQRPrintable* P : Items) P->RecordPrinted();
-    Detail->AfterPrint(Detail, true);
-    if (TQRCustomBand* C = Detail->ChildBand(); C && C != Detail) PrintBand(C);
-    return true;
-  }
-
-  void PrintGroupFooters(size_t From) {
-    for (size_t i = Groups.size(); i-- > From;) {
-      if (!GroupStarted[i]) continue;
-      if (TQRCustomBand* F = Groups[i]->FooterBand()) PrintBand(F);
-      GroupStarted[i] = false;
-    }
-  }
-
-  // Outermost group whose value differs from the one printed; Groups.size()
-  // when none.
-  size_t ChangedGroup() {
-    for (size_t i = 0; i < Groups.size(); ++i) {
-      if (!GroupStarted[i]) return i;
-      if (!(Groups[i]->Evaluator().Value() == GroupValue[i])) return i;
-    }
-    return Groups.size();
-  }
-
-  void Run() {
-    bool Empty = DS ? (!DS->Active() || DS->IsEmpty()) : false;
-    if (Empty && !R.PrintIfEmpty()) return;
-    if (DS && !Empty) DS->First();
-    OpenPage();
-    if (!Empty) {
-      bool Single = DS == nullptr;  // without a data set the detail prints once
-      while (!Stop && (Single || !DS->Eof())) {
-        size_t Changed = ChangedGroup();
-        for (size_t i = Changed; i < Groups.size() && !Stop; ++i) {
-          // Started once its header printed, so that a page opened for the
-          // header itself does not repeat it.
-          GroupValue[i] = Groups[i]->Evaluator().Value();
-          GroupStarted[i] = false;
-          PrintBand(Groups[i], Detail && Detail->Enabled() ? W.Length(std::max(0, Detail->Height())) : 0);
-          GroupStarted[i] = true;
-        }
-        if (Stop) break;
-        if (!PrintDetail()) continue;  // the same record again, on the next page
-        if (Single) break;
-        // Footers of the groups that end with this record print while it is
-        // still current.
-        DS->Next();
-        size_t Ending = DS->Eof() ? 0 : ChangedGroup();
-        if (Ending < Groups.size()) {
-          bool AtEnd = DS->Eof();
-          if (!AtEnd) DS->Prior();
-          PrintGroupFooters(Ending);
-          if (!AtEnd) DS->Next();
-        }
-      }
-    }
-    if (!Stop) {
-      PrintGroupFooters(0);
-      if (Summary) PrintBand(Summary);
-    }
-    if (PageOpen) ClosePage(true);
-    FlushSheet();
-  }
-};
 
 bool TQuickRep::Generate() {
   TPageStore& Store = FPrinter->PageStore();
@@ -759,16 +420,12 @@ bool TQuickRep::Generate() {
     Store.EndGeneration();
     return true;
   }
-  TRun Run(*this, Store);
   try {
-    Run.Setup();
-    Run.Run();
+    GenerateReportPages(*this, Store);
   } catch (...) {
-    Run.Finish();
     Store.EndGeneration();
     throw;
   }
-  Run.Finish();
   Store.EndGeneration();
   AfterPrint(this);
   return !Store.Cancelled();

@@ -14,7 +14,7 @@
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Events.h"
 #include "platform/vcl/TypeInfo.h"
-#include "platform/vcl/UIDriver.h"
+#include "platform/vcl/PrinterSetup.h"
 
 class TBitmap;
 class TDataSet;
@@ -171,6 +171,7 @@ class TQRCustomBand : public TWinControl {
 
  private:
   friend class TQuickRep;
+  friend class TQRGenerator;
   TQRBandType FBandType = rbTitle;
   bool FForceNewPage = false;
   TQRCustomBand* FChildBand = nullptr;
@@ -336,7 +337,7 @@ class TQuickRep : public TWinControl {
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
-  struct TRun;
+  friend class TQRGenerator;
   class TContext;
   void SetBandRef(TQRCustomBand*& Field, TQRCustomBand* Value);
   bool Generate();

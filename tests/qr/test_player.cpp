@@ -13,6 +13,7 @@
 #include "platform/qr/PagePainter.h"
 #include "platform/qr/PagePlayer.h"
 #include "platform/qr/PageStore.h"
+#include "platform/qr/QRCtrls.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/FontEngine.h"
@@ -187,6 +188,33 @@ TEST(PagePlayer, WrappedLinesFitTheirBoxAndClippedLinesAreLeftOut) {
   ASSERT_EQ(P.Runs.size(), wrapped + 2);
   EXPECT_EQ(P.Runs[wrapped].Text, U"one");
   EXPECT_EQ(P.Runs[wrapped + 1].Text, U"two");
+}
+
+TEST(LineBreak, GenerationAndDrawingBreakAlike) {
+  // Generation breaks word-wrapped items into one record a line; drawing the
+  // same text in a box of that width with ptaWordWrap gives the same lines.
+  TPageStore store;
+  TQRPageWriter writer(store, 1.0);
+  TFont font;
+  font.SetName(GB("宋体"));
+  font.SetCharset(134);
+  font.SetPixelsPerInch(96);
+  font.SetHeight(-12);  // 9 points
+  int16_t number = store.Resources().AddFont({GB("宋体"), 9, {}, 134, clBlack});
+  AnsiString text = GB("备注: 本单据所列资产已由使用部门验收, 转入新部门后请于三日内完成盘点并签名确认。"
+                       " Remarks wrap inside their box.\r\nSecond paragraph");
+  for (TPageUnit width : {800, 1500, 2600, 4000}) {
+    std::vector<AnsiString> made = writer.WrapLines(font, text, width);
+    TPageMetafile page(20000, 20000);
+    page.AddText({0, 0, width, 20000}, ptaWordWrap, number, text);
+    TRecordingPainter P;
+    PlayPage(page, store.Resources(), P);
+    ASSERT_EQ(P.Runs.size(), made.size()) << width;
+    for (size_t i = 0; i < made.size(); ++i) {
+      WideString w = AnsiToWide(made[i], 936);
+      EXPECT_EQ(P.Runs[i].Text, std::u32string(w.begin(), w.end())) << width << " line " << i;
+    }
+  }
 }
 
 TEST(LineBreak, BreaksAfterBlanksAroundWideCharactersOrWhereItMust) {

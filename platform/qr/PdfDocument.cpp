@@ -4,11 +4,9 @@
 #include <cassert>
 #include <cerrno>
 #include <cmath>
-#include <ctime>
 
 #include "platform/qr/PdfFileWriter.h"
 #include "platform/qr/PdfFonts.h"
-#include "platform/rtl/CodePages.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/Bitmap.h"
 
@@ -37,15 +35,6 @@ const std::vector<int>* DashPixels(TPenStyle Style) {
     case psDashDotDot: return &dashDotDot;
     default: return nullptr;
   }
-}
-
-std::string CreationDate() {
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  char date[32];
-  std::strftime(date, sizeof date, "D:%Y%m%d%H%M%S", &tm);
-  return date;
 }
 
 TPageRect Normalized(const TPageRect& R) {
@@ -124,27 +113,7 @@ void TPdfDocument::Finish() {
   }
   FWriter->WriteDictionary(FResourcesObject, r);
 
-  std::string kids = "/Type/Pages/Count ";
-  AppendInt(kids, static_cast<int64_t>(FPages.size()));
-  kids += "/Kids[";
-  for (int p : FPages) {
-    AppendInt(kids, p);
-    kids += " 0 R ";
-  }
-  kids += ']';
-  FWriter->WriteDictionary(FPagesObject, kids);
-
-  int catalog = FWriter->Reserve();
-  std::string c = "/Type/Catalog/Pages ";
-  AppendInt(c, FPagesObject);
-  c += " 0 R";
-  FWriter->WriteDictionary(catalog, c);
-
-  int info = FWriter->Reserve();
-  WideString title = AnsiToWide(FTitle, GetACP());
-  FWriter->WriteDictionary(info, "/Title" + PdfText::Utf16Hex(title) + "/Producer(kw report pages)/CreationDate(" +
-                                     CreationDate() + ")");
-  FWriter->Finish(catalog, info);
+  FWriter->FinishDocument(FPagesObject, FPages, FTitle);
 }
 
 bool TPdfDocument::SetPen(const TPagePen& Pen) {
@@ -260,30 +229,11 @@ void TPdfDocument::Ellipse(const TPageRect& Box, const TPagePen* Pen, const TPag
 std::string TPdfDocument::ImageResource(const std::shared_ptr<const TBitmap>& Picture) {
   if (auto it = FImages.find(Picture.get()); it != FImages.end()) return it->second.Name;
   const TBitmap& b = *Picture;
-  int w = b.Width(), h = b.Height();
-  std::string samples;
-  samples.resize(static_cast<size_t>(w) * h * 3);
-  char* out = samples.data();
-  bool direct = b.PixelFormat() == pf24bit;
-  for (int y = 0; y < h; ++y) {
-    const uint8_t* row = direct ? b.ScanLine(y) : nullptr;
-    for (int x = 0; x < w; ++x, out += 3) {
-      if (direct) {
-        out[0] = static_cast<char>(row[x * 3 + 2]);
-        out[1] = static_cast<char>(row[x * 3 + 1]);
-        out[2] = static_cast<char>(row[x * 3]);
-      } else {
-        auto c = static_cast<uint32_t>(b.Pixel(x, y));
-        out[0] = static_cast<char>(c & 0xFF);
-        out[1] = static_cast<char>((c >> 8) & 0xFF);
-        out[2] = static_cast<char>((c >> 16) & 0xFF);
-      }
-    }
-  }
+  std::string samples = RgbSamples(b);
   std::string d = "/Type/XObject/Subtype/Image/Width ";
-  AppendInt(d, w);
+  AppendInt(d, b.Width());
   d += "/Height ";
-  AppendInt(d, h);
+  AppendInt(d, b.Height());
   d += "/ColorSpace/DeviceRGB/BitsPerComponent 8";
   if (b.Transparent()) {
     auto key = static_cast<uint32_t>(ColorToRGB(b.TransparentColor()));

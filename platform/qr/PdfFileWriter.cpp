@@ -6,9 +6,12 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 
+#include "platform/rtl/CodePages.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
+#include "platform/vcl/Bitmap.h"
 
 namespace {
 
@@ -120,6 +123,27 @@ void TPdfFileWriter::WriteDictionary(int Number, std::string_view Entries) {
   EndObject();
 }
 
+void TPdfFileWriter::FinishDocument(int PagesObject, const std::vector<int>& Pages, const AnsiString& Title) {
+  using PdfText::AppendInt;
+  std::string kids = "/Type/Pages/Count ";
+  AppendInt(kids, static_cast<int64_t>(Pages.size()));
+  kids += "/Kids[";
+  for (int p : Pages) {
+    AppendInt(kids, p);
+    kids += " 0 R ";
+  }
+  kids += ']';
+  WriteDictionary(PagesObject, kids);
+  int catalog = Reserve();
+  std::string c = "/Type/Catalog/Pages ";
+  AppendInt(c, PagesObject);
+  c += " 0 R";
+  WriteDictionary(catalog, c);
+  int info = Reserve();
+  WriteDictionary(info, PdfText::InformationEntries(Title));
+  Finish(catalog, info);
+}
+
 void TPdfFileWriter::Finish(int Root, int Info) {
   if (FFinished) return;
   assert(FOpen == 0);
@@ -204,4 +228,36 @@ std::string Utf16Hex(std::u16string_view Text) {
   return out + ">";
 }
 
+std::string InformationEntries(const AnsiString& Title) {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char date[32];
+  std::strftime(date, sizeof date, "D:%Y%m%d%H%M%S", &tm);
+  return "/Title" + Utf16Hex(AnsiToWide(Title, GetACP())) + "/Producer(kw report pages)/CreationDate(" + date + ")";
+}
+
 }  // namespace PdfText
+
+std::string RgbSamples(const TBitmap& Picture) {
+  int w = Picture.Width(), h = Picture.Height();
+  std::string samples(static_cast<size_t>(w) * h * 3, '\0');
+  char* out = samples.data();
+  bool direct = Picture.PixelFormat() == pf24bit;
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* row = direct ? Picture.ScanLine(y) : nullptr;
+    for (int x = 0; x < w; ++x, out += 3) {
+      if (direct) {
+        out[0] = static_cast<char>(row[x * 3 + 2]);
+        out[1] = static_cast<char>(row[x * 3 + 1]);
+        out[2] = static_cast<char>(row[x * 3]);
+      } else {
+        auto c = static_cast<uint32_t>(Picture.Pixel(x, y));
+        out[0] = static_cast<char>(c & 0xFF);
+        out[1] = static_cast<char>((c >> 8) & 0xFF);
+        out[2] = static_cast<char>((c >> 16) & 0xFF);
+      }
+    }
+  }
+  return samples;
+}

@@ -40,14 +40,17 @@ class TPdfFileWriter {
 
   void Write(std::string_view Text);
 
-  // Writes the cross-reference table and the trailer (with Root and Info)
-  // and closes the file. Every reserved object must have been written.
-  void Finish(int Root, int Info);
+  // Writes the page tree (into PagesObject, reserved before the pages that
+  // name it as their parent) of Pages in order, the catalogue, the document
+  // information with Title, the cross-reference table and the trailer, and
+  // closes the file. Every reserved object must have been written.
+  void FinishDocument(int PagesObject, const std::vector<int>& Pages, const AnsiString& Title);
 
   const AnsiString& FileName() const { return FFileName; }
   uint64_t Size() const { return FOffset + FBuffer.size(); }
 
  private:
+  void Finish(int Root, int Info);
   void Flush();
   [[noreturn]] void Fail();
   std::string_view Compress(std::string_view Data);
@@ -63,6 +66,8 @@ class TPdfFileWriter {
   bool FFinished = false;
 };
 
+class TBitmap;
+
 // PDF text for numbers and strings.
 namespace PdfText {
 // Appends V with at most Decimals decimals and no trailing zeros ("-0" never).
@@ -70,4 +75,11 @@ void AppendNumber(std::string& Out, double V, int Decimals = 2);
 void AppendInt(std::string& Out, int64_t V);
 // A text string (document information) as UTF-16BE hex with a byte-order mark.
 std::string Utf16Hex(std::u16string_view Text);
+// The entries of a document information dictionary: Title (bytes in the
+// process code page), the producer and the time of creation.
+std::string InformationEntries(const AnsiString& Title);
 }  // namespace PdfText
+
+// A picture's samples as an image XObject holds them: top row first, R G B,
+// 8 bits each, whatever the picture's pixel format.
+std::string RgbSamples(const TBitmap& Picture);

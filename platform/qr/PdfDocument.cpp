@@ -68,19 +68,10 @@ void TPdfDocument::EndPage() {
   FPageOpen = false;
   int contents = FWriter->Reserve();
   FWriter->WriteStream(contents, "", FContent.Data());
-  int page = FWriter->Reserve();
-  std::string p = "/Type/Page/Parent ";
-  AppendInt(p, FPagesObject);
-  p += " 0 R/MediaBox[0 0 ";
-  AppendNumber(p, FWidth * 72.0 / 2540.0, 3);
-  p += ' ';
-  AppendNumber(p, FHeight * 72.0 / 2540.0, 3);
-  p += "]/Resources ";
-  AppendInt(p, FResourcesObject);
-  p += " 0 R/Contents ";
-  AppendInt(p, contents);
-  p += " 0 R";
-  FWriter->WriteDictionary(page, p);
+  std::string resources = " ";
+  AppendInt(resources, FResourcesObject);
+  resources += " 0 R";
+  int page = FWriter->WritePage(FPagesObject, FWidth * 72.0 / 2540.0, FHeight * 72.0 / 2540.0, resources, contents);
   FPages.push_back(page);
 }
 

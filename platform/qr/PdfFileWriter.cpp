@@ -123,6 +123,26 @@ void TPdfFileWriter::WriteDictionary(int Number, std::string_view Entries) {
   EndObject();
 }
 
+int TPdfFileWriter::WritePage(int PagesObject, double WidthPt, double HeightPt, std::string_view Resources,
+                              int Contents) {
+  using PdfText::AppendInt;
+  using PdfText::AppendNumber;
+  int page = Reserve();
+  std::string p = "/Type/Page/Parent ";
+  AppendInt(p, PagesObject);
+  p += " 0 R/MediaBox[0 0 ";
+  AppendNumber(p, WidthPt, 4);
+  p += ' ';
+  AppendNumber(p, HeightPt, 4);
+  p += "]/Resources";
+  p += Resources;
+  p += "/Contents ";
+  AppendInt(p, Contents);
+  p += " 0 R";
+  WriteDictionary(page, p);
+  return page;
+}
+
 void TPdfFileWriter::FinishDocument(int PagesObject, const std::vector<int>& Pages, const AnsiString& Title) {
   using PdfText::AppendInt;
   std::string kids = "/Type/Pages/Count ";

@@ -40,6 +40,10 @@ class TPdfFileWriter {
 
   void Write(std::string_view Text);
 
+  // A page of WidthPt x HeightPt points whose parent is the page tree
+  // PagesObject; Resources is a reference ("n 0 R") or a dictionary.
+  // Answers the page's object number.
+  int WritePage(int PagesObject, double WidthPt, double HeightPt, std::string_view Resources, int Contents);
   // Writes the page tree (into PagesObject, reserved before the pages that
   // name it as their parent) of Pages in order, the catalogue, the document
   // information with Title, the cross-reference table and the trailer, and

@@ -38,19 +38,10 @@ void TPdfPrintFile::AddPage(const TBitmap& Image, double WidthPt, double HeightP
   int contents = FWriter->Reserve();
   FWriter->WriteStream(contents, "", content, false);
 
-  int page = FWriter->Reserve();
-  std::string p = "/Type/Page/Parent ";
-  AppendInt(p, FPagesObject);
-  p += " 0 R/MediaBox[0 0 ";
-  AppendNumber(p, WidthPt, 4);
-  p += ' ';
-  AppendNumber(p, HeightPt, 4);
-  p += "]/Resources<</ProcSet[/PDF/ImageC]/XObject<</Im0 ";
-  AppendInt(p, image);
-  p += " 0 R>>>>/Contents ";
-  AppendInt(p, contents);
-  p += " 0 R";
-  FWriter->WriteDictionary(page, p);
+  std::string resources = "<</ProcSet[/PDF/ImageC]/XObject<</Im0 ";
+  AppendInt(resources, image);
+  resources += " 0 R>>>>";
+  int page = FWriter->WritePage(FPagesObject, WidthPt, HeightPt, resources, contents);
   FPageObjects.push_back(page);
 }
 

@@ -132,16 +132,19 @@ void TPdfDocument::Line(TPageUnit X1, TPageUnit Y1, TPageUnit X2, TPageUnit Y2, 
 }
 
 void TPdfDocument::Hatch(const TPageRect& Box, const TPageBrush& Brush) {
-  // Inside the clip already set to the shape: lines 8 screen pixels apart.
+  // Inside the clip already set to the shape: lines 8 screen pixels apart,
+  // as the screen's hatches repeat every 8 pixels. A diagonal drawn pixel by
+  // pixel covers a pixel per step of 1.4 pixels along it, so diagonal lines
+  // are that much thinner to look as dark.
   const double step = 8 * ScreenPixel;
-  FContent.StrokeColor(Brush.Color);
-  FContent.LineWidth(static_cast<TPageUnit>(std::lround(ScreenPixel)));
-  FContent.Dash({});
-  FContent.LineCap(0);
   bool horizontal = Brush.Style == bsHorizontal || Brush.Style == bsCross;
   bool vertical = Brush.Style == bsVertical || Brush.Style == bsCross;
   bool forward = Brush.Style == bsFDiagonal || Brush.Style == bsDiagCross;
   bool backward = Brush.Style == bsBDiagonal || Brush.Style == bsDiagCross;
+  FContent.StrokeColor(Brush.Color);
+  FContent.LineWidth(static_cast<TPageUnit>(std::lround(forward || backward ? ScreenPixel / std::sqrt(2.0) : ScreenPixel)));
+  FContent.Dash({});
+  FContent.LineCap(0);
   double w = Box.Width(), h = Box.Height();
   if (horizontal)
     for (double y = Box.Top; y <= Box.Bottom; y += step) {

@@ -102,7 +102,8 @@ class PdfPainterTest : public ::testing::Test {
 
   // Voucher-like pages: a background picture, a bold title, a table of
   // Chinese names and amounts with its grid, Latin text with Chinese in it,
-  // an underlined total, a framed stamp (ellipse) and a shaded box.
+  // an underlined total, a framed stamp (ellipse), a shaded box, a hatched
+// box and a dashed line.
   void FillStore(int Pages) {
     TPageResources& r = Store.Resources();
     auto picture = std::make_shared<TBitmap>();
@@ -121,6 +122,8 @@ class PdfPainterTest : public ::testing::Test {
     int16_t thick = r.AddPen({clBlack, 53, psSolid});
     int16_t red = r.AddPen({clRed, 40, psSolid});
     int16_t grey = r.AddBrush({TColor(0xD0D0D0), bsSolid});
+    int16_t hatched = r.AddBrush({clGreen, bsDiagCross});
+    int16_t dashed = r.AddPen({clBlue, 26, psDash});
     const char* names[] = {"办公桌", "笔记本电脑", "空调机组", "叉车"};
     Store.BeginGeneration();
     for (int p = 1; p <= Pages; ++p) {
@@ -149,6 +152,8 @@ class PdfPainterTest : public ::testing::Test {
       text({9000, 6000, 14900, 6800}, ptaRight | ptaVCenter, total, "合计 " + std::to_string(4000 * p + 222) + ".00", true);
       text({1000, 6000, 8000, 6800}, ptaLeft | ptaVCenter, slanted, "备注：样本 Sample", true);
       page->AddEllipse({16000, 2600, 20000, 5800}, red, -1);
+      page->AddRectangle({16000, 9500, 20000, 13500}, -1, hatched);
+      page->AddLine(1000, 9500, 15000, 9500, dashed);
       page->AddRectangle({1000, 7500, 20000, 9000}, pen, grey);
       text({1200, 7700, 19800, 8800}, ptaLeft | ptaVCenter, detail, "主管：张明 审核：李华 制单：赵强", true);
       Texts.push_back(texts);
@@ -232,10 +237,11 @@ TEST_F(PdfPainterTest, PagesLookAsTheRasterPainterDrawsThem) {
     TGrey raster = GreyOf(*RenderPage(*Store.Page(p), Store.Resources(), Dpi));
     ASSERT_EQ(vector.Width, raster.Width);
     ASSERT_EQ(vector.Height, raster.Height);
-    // Measured: 0.3 % of the blocks and 3.4 % of the ink apart; leaving out
-    // the stamp's ellipse makes 1.1 % and 9 %.
-    EXPECT_LT(BlocksApart(vector, raster, 16), 0.006) << "page " << p;
-    EXPECT_NEAR(Ink(vector), Ink(raster), Ink(raster) * 0.06) << "page " << p;
+    // Measured: 0.54 % of the blocks and 5.2 % of the ink apart (most of it
+    // the hatched box: device-pixel hatching against lines of a fixed
+    // spacing); leaving out the stamp's ellipse makes 1.33 % and 8.6 %.
+    EXPECT_LT(BlocksApart(vector, raster, 16), 0.009) << "page " << p;
+    EXPECT_NEAR(Ink(vector), Ink(raster), Ink(raster) * 0.07) << "page " << p;
   }
 }
 

@@ -53,6 +53,17 @@ class TempFolder {
   fs::path Path;
 };
 
+// The file printer "PDF" alone, writing into Folder, while it lives.
+struct TPdfPrinterOnly {
+  explicit TPdfPrinterOnly(const fs::path& Folder) {
+    TPrinterConfig config;
+    config.Printers = {{"PDF", ""}};
+    config.OutputFolder = Folder.string();
+    SetPrinterConfig(config);
+  }
+  ~TPdfPrinterOnly() { ResetPrinterConfig(); }
+};
+
 // Writes down which pages came, in order.
 class TPageListOutput : public TPageOutput {
  public:
@@ -303,10 +314,7 @@ class TListingDocument : public TPageOutput {
 
 TEST(PageOutputs, ThePdfPrinterWritesTheVectorPdfOnceOneIsRegistered) {
   TempFolder work;
-  TPrinterConfig config;
-  config.Printers = {{"PDF", ""}};
-  config.OutputFolder = work.Path.string();
-  SetPrinterConfig(config);
+  TPdfPrinterOnly printers(work.Path);
   TPageStore store;
   FillStore(store, 2);
   TPageOutputClass vector;
@@ -320,12 +328,35 @@ TEST(PageOutputs, ThePdfPrinterWritesTheVectorPdfOnceOneIsRegistered) {
   settings.Copies = 2;
   TPrintJobResult result = PrintPageStoreEx(store, settings);
   UnregisterPageOutput("Vector PDF");
-  ResetPrinterConfig();
   EXPECT_EQ(result.FileName, (work.Path / "Vouchers.pdf").string());
   std::ifstream in(result.FileName);
   std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(all, "5080\n5080\n5080\n5080\n");
   EXPECT_EQ(&PdfDocumentOutput(), FindPageOutput("Raster PDF"));
+}
+
+TEST(PageOutputs, ThePrinterIsAnOutputLikeTheOthers) {
+  TempFolder work;
+  TPdfPrinterOnly printers(work.Path / "default");
+  TPageStore store;
+  FillStore(store, 3);
+  TPageOutputJob job;
+  job.Title = "Run";
+  job.Printer = "PDF";
+  job.OutputFolder = work.Path.string();
+  job.Dpi = 20;
+  auto out = CreatePageOutput("Printer", job);
+  EXPECT_EQ(OutputPages(store, {2, 0, 2, true}, *out), 2);
+  EXPECT_EQ(out->Result(), (work.Path / "Run.pdf").string());
+  FILE* p = popen(("pdfinfo '" + (work.Path / "Run.pdf").string() + "' 2>&1").c_str(), "r");
+  std::string info;
+  char buf[4096];
+  size_t n;
+  while (p && (n = fread(buf, 1, sizeof buf, p)) > 0) info.append(buf, n);
+  if (p) pclose(p);
+  EXPECT_NE(info.find("Pages:           4"), std::string::npos) << info;
+  job.Printer = "Office";
+  EXPECT_THROW(CreatePageOutput("Printer", job), EPrinter);
 }
 
 TEST(PageOutputs, LpIsToldThePaperAndHowThePageLiesOnIt) {

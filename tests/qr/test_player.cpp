@@ -12,6 +12,7 @@
 #include "platform/qr/LineBreak.h"
 #include "platform/qr/PagePainter.h"
 #include "platform/qr/PagePlayer.h"
+#include "platform/qr/PageRender.h"
 #include "platform/qr/PageStore.h"
 #include "platform/qr/QRCtrls.h"
 #include "platform/rtl/CodePages.h"
@@ -188,6 +189,34 @@ TEST(PagePlayer, WrappedLinesFitTheirBoxAndClippedLinesAreLeftOut) {
   ASSERT_EQ(P.Runs.size(), wrapped + 2);
   EXPECT_EQ(P.Runs[wrapped].Text, U"one");
   EXPECT_EQ(P.Runs[wrapped + 1].Text, U"two");
+}
+
+TEST(PagePlayer, TheRasterPainterDrawsGlyphsWhereTheRunsPlaceThem) {
+  // A right-aligned text, so its places are fractional: at any resolution the
+  // ink begins at the first glyph's place and ends with the last glyph.
+  TPageResources R;
+  TPageMetafile Page(8 * Inch, 2 * Inch);
+  int16_t font = R.AddFont({GB("宋体"), 20, {}, 134, clBlack});
+  Page.AddText({Inch, Inch / 2, 7 * Inch + 7, Inch + Inch / 2}, ptaRight | ptaNoClip, font, GB("固定资产 Asset"));
+  TRecordingPainter P;
+  PlayPage(Page, R, P);
+  ASSERT_EQ(P.Runs.size(), 1u);
+  const auto& run = P.Runs[0];
+  for (int dpi : {96, 200}) {
+    auto B = RenderPage(Page, R, dpi);
+    int ppem = static_cast<int>(std::lround(20.0 * dpi / 72));
+    auto place = [&](double V) { return static_cast<int>(std::floor(V * dpi / 2540.0 + 0.5)); };
+    const TPageGlyph& first = run.Glyphs.front();
+    const TPageGlyph& last = run.Glyphs.back();
+    const TGlyphImage* g0 = TFontEngine::Instance().GlyphImage(first.Face, first.Index, ppem);
+    const TGlyphImage* g1 = TFontEngine::Instance().GlyphImage(last.Face, last.Index, ppem);
+    int left = B->Width(), right = -1;
+    for (int y = 0; y < B->Height(); ++y)
+      for (int x = 0; x < B->Width(); ++x)
+        if (B->Pixel(x, y) != clWhite) left = std::min(left, x), right = std::max(right, x);
+    EXPECT_EQ(left, place(first.X) + g0->Left) << dpi << " dpi";
+    EXPECT_EQ(right, place(last.X) + g1->Left + g1->Width - 1) << dpi << " dpi";
+  }
 }
 
 TEST(LineBreak, GenerationAndDrawingBreakAlike) {

@@ -11,7 +11,7 @@ DEB_PACKAGES := cmake ninja-build g++ pkg-config \
   libicu-dev libxml2-dev \
   libsqlite3-dev sqlite3 libpq-dev postgresql libssl-dev \
   libfreetype-dev libfontconfig-dev libpng-dev libjpeg-dev zlib1g-dev poppler-utils qpdf fonts-noto-cjk fonts-dejavu-core \
-  libgif-dev libcurl4-openssl-dev libtiff-dev libtiff-tools python3-aiosmtpd
+  libgif-dev libcurl4-openssl-dev libtiff-dev libtiff-tools python3-aiosmtpd libharfbuzz-dev libdeflate-dev
 
 PREFIX ?= /usr/local
 

@@ -9,6 +9,7 @@
 // The platform's own outputs, defined with them.
 std::vector<TPageOutputClass> PictureOutputs();
 TPageOutputClass PrinterOutput();
+TPageOutputClass VectorPdfOutput();
 
 namespace {
 
@@ -26,6 +27,7 @@ TRegistry& Registry() {
     for (TPageOutputClass& c : PictureOutputs())
       registry.Classes.push_back(std::make_unique<TPageOutputClass>(std::move(c)));
     registry.Classes.push_back(std::make_unique<TPageOutputClass>(PrinterOutput()));
+    registry.Classes.push_back(std::make_unique<TPageOutputClass>(VectorPdfOutput()));
     return true;
   }();
   (void)filled;

@@ -1,15 +1,15 @@
 #pragma once
-// The print-to-file back end's document: a PDF with one raster image per
-// page, each image filling its page. Pages are written to the file as they
-// come (compressed with Flate), so a long job holds one page in memory.
+// The raster PDF document: one picture per page, each filling its page.
+// Pages are written to the file as they come (compressed with Flate), so a
+// long job holds one page in memory.
 
-#include <cstdint>
-#include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "platform/rtl/AnsiStrings.h"
 
 class TBitmap;
+class TPdfFileWriter;
 
 class TPdfPrintFile {
  public:
@@ -32,16 +32,10 @@ class TPdfPrintFile {
   const AnsiString& FileName() const { return FFileName; }
 
  private:
-  void Write(const void* Data, size_t Size);
-  void Write(const std::string& Text) { Write(Text.data(), Text.size()); }
-  int BeginObject();  // answers its number
-  void Fail();
-
+  std::unique_ptr<TPdfFileWriter> FWriter;
   AnsiString FFileName;
   AnsiString FTitle;
-  std::FILE* FFile = nullptr;
-  uint64_t FOffset = 0;
-  std::vector<uint64_t> FObjectOffsets;  // [n - 1] for object n
+  int FPagesObject = 0;
   std::vector<int> FPageObjects;
   bool FFinished = false;
 };

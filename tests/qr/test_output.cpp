@@ -132,7 +132,8 @@ TEST(PageOutputs, PictureKindsAndNamesAreRegistered) {
   EXPECT_EQ(FindPageOutput("PNG")->PictureKind, -1);
   ASSERT_NE(FindPageOutput("Printer"), nullptr);
   EXPECT_EQ(FindPictureKind(7), nullptr);
-  EXPECT_EQ(&PdfDocumentOutput(), FindPageOutput("Raster PDF"));
+  // The PDF printer writes the vector PDF, registered with the platform.
+  EXPECT_EQ(&PdfDocumentOutput(), FindPageOutput("Vector PDF"));
   try {
     CreatePageOutput("TIFF", {});
     ADD_FAILURE() << "an unknown output was made";

@@ -14,6 +14,7 @@
 #include "platform/vcl/Forms.h"
 
 class TCodeConverter;
+class TVarRec;
 
 class TfrmBaseGene : public TForm {
   KW_DECLARE_CLASS(TfrmBaseGene, TForm)
@@ -246,6 +247,13 @@ class TfrmBaseGene : public TForm {
 
  private:
   bool CancelIsActive();
+  // The catalogue text formatted with Args; when looking it up or formatting
+  // fails, the raw text, a carriage return and each of Texts followed by ";".
+  AnsiString FormattedMessage(const AnsiString& Type, const AnsiString& ID, const std::vector<TVarRec>& Args,
+                              const std::vector<AnsiString>& Texts);
+  // The date check of the entered or left field (Prepare on entering), then,
+  // when it passes, the field's own handler of Event.
+  void RunDateCheck(TObject* Sender, bool Prepare, const AnsiString& Event);
   bool CheckDateKindField(TControl* Control, bool Prepare, bool YearMonth);
   void HookEvent(TStringList& Table, TComponent* Component, const AnsiString& Event, const TMethod& Handler);
   TMethod PreviousHandler(const TStringList& Table, const AnsiString& Name, const AnsiString& Event) const;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "basegene_fixture.h"
+#include "platform/vcl/Publisher.h"
 #include "src/controls/GSpdBtn.h"
 #include "src/report/PropHelpers.h"
 #include "src/report/SelectPnl.h"
@@ -174,6 +175,23 @@ TEST_F(DateFields, OnlyEditsAndSelectionPanelsAreDateFields) {
   Other->SetText("13-2024");
   ui.ExpectMessage(Catalogue("E", "000005"), mtError).Answer(mrOk);
   EXPECT_FALSE(Window->CheckYearMonthField(Other, false));
+}
+
+TEST_F(DateFields, TheWindowPublishesItsHandlersReadOnly) {
+  TPublisherBase published(TfrmBaseGene::StaticClass());
+  TPublisher<TfrmBaseGene> publisher(published);
+  TfrmBaseGene::PublishHelperMembers(publisher);
+  std::vector<AnsiString> names;
+  for (const auto& prop : published.Properties) names.push_back(prop->Name);
+  EXPECT_EQ(names, (std::vector<AnsiString>{"OnDateFieldEnter", "OnDateFieldExit", "OnRequiredExit", "WantLog"}));
+  const TMethod handlers[] = {Window->OnDateFieldEnter().Method, Window->OnDateFieldExit().Method,
+                              Window->OnRequiredExit().Method};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(published.Properties[i]->Writable());
+    EXPECT_EQ(published.Properties[i]->Access->GetMethod(Window.get()), handlers[i]);
+  }
+  published.Properties[3]->Access->SetOrd(Window.get(), 1);
+  EXPECT_TRUE(Window->WantLog);
 }
 
 class RequiredFields : public DateFields {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "basegene_fixture.h"
+#include "platform/vcl/Buttons.h"
 #include "platform/vcl/Publisher.h"
 #include "src/controls/GSpdBtn.h"
 #include "src/report/PropHelpers.h"
@@ -273,6 +274,28 @@ TEST_F(RequiredFields, ANewListRestoresColoursAndHandlersFirst) {
   EXPECT_NE(Other->Color(), 0xAFFFFF);
   EXPECT_EQ(Window->Ok->OnClick.Method, ownClick);
   EXPECT_TRUE(ClickOk());
+}
+
+TEST_F(RequiredFields, APressedPeriodButtonIsReleasedWhenAFieldIsMissing) {
+  auto* period = Window->Ensure<TSpeedButton>("btnPeriod", Window.get());
+  period->SetGroupIndex(1);
+  period->SetAllowAllUp(true);
+  period->OnClick = Bind<&THandlers::Click>(&Own);
+  Window->SetRequiredFields("edtOther");
+  ShowWith(Other);
+
+  ui.ExpectMessage(Catalogue("E", "000037"), mtError).Answer(mrOk);
+  period->Click();
+  ui.VerifyAllAnswered();
+  EXPECT_TRUE(Own.Log.empty());
+  EXPECT_FALSE(period->Down());
+  EXPECT_FALSE(Window->System->TabVisible());  // the last page
+
+  Other->SetText("x");
+  Window->System->SetTabVisible(true);
+  period->Click();
+  EXPECT_TRUE(period->Down());
+  EXPECT_EQ(Own.Log, std::vector<AnsiString>{"click"});
 }
 
 TEST_F(RequiredFields, APageChangeRunsTheExitCheckQuietly) {

@@ -37,6 +37,7 @@ class TSplitter;
 class TTabSheet;
 class TToolBar;
 class TToolButton;
+class TVarRec;
 
 // The messages that matter to an option window.
 inline constexpr UINT WM_F2ACTION = 0x040A;  // user message 10: F2 on the control in LParam
@@ -384,8 +385,7 @@ class TfrmBaseGene : public TKWForm {
   static void PublishHelperMembers(TPublisher<TfrmBaseGene>& P);
 
  protected:
-  // The window's code-page converter (the component "KwConverter"; made on
-  // first use while the window has none of its own).
+  // The window's code-page converter, the base form's "KwConverter".
   TCodeConverter& Converter();
   // Whether the window's own texts have been converted for display; results
   // from the host are converted for display only then.
@@ -396,6 +396,13 @@ class TfrmBaseGene : public TKWForm {
 
  private:
   bool CancelIsActive();
+  // The catalogue text formatted with Args; when looking it up or formatting
+  // fails, the raw text, a carriage return and each of Texts followed by ";".
+  AnsiString FormattedMessage(const AnsiString& Type, const AnsiString& ID, const std::vector<TVarRec>& Args,
+                              const std::vector<AnsiString>& Texts);
+  // The date check of the entered or left field (Prepare on entering), then,
+  // when it passes, the field's own handler of Event.
+  void RunDateCheck(TObject* Sender, bool Prepare, const AnsiString& Event);
   bool CheckDateKindField(TControl* Control, bool Prepare, bool YearMonth);
   void HookEvent(TStringList& Table, TComponent* Component, const AnsiString& Event, const TMethod& Handler);
   TMethod PreviousHandler(const TStringList& Table, const AnsiString& Name, const AnsiString& Event) const;

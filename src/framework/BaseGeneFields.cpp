@@ -447,27 +447,22 @@ bool TfrmBaseGene::CheckDateKindField(TControl* Control, bool Prepare, bool Year
   return FirstBad == nullptr;
 }
 
-void TfrmBaseGene::DateFieldEnter(TObject* Sender) {
+void TfrmBaseGene::RunDateCheck(TObject* Sender, bool Prepare, const AnsiString& Event) {
   Blocked = false;
   auto* Control = dynamic_cast<TControl*>(Sender);
   if (Control == nullptr) return;
   if (InList(DateFieldList, Control->Name()))
-    Blocked = !CheckDateField(Control, true);
+    Blocked = !CheckDateField(Control, Prepare);
   else if (InList(YearMonthFieldList, Control->Name()))
-    Blocked = !CheckYearMonthField(Control, true);
-  if (!Blocked) TNotifyEvent(PreviousHandler(DateHookTable, Control->Name(), "OnEnter"))(Sender);
+    Blocked = !CheckYearMonthField(Control, Prepare);
+  if (!Blocked) TNotifyEvent(PreviousHandler(DateHookTable, Control->Name(), Event))(Sender);
 }
 
+void TfrmBaseGene::DateFieldEnter(TObject* Sender) { RunDateCheck(Sender, true, "OnEnter"); }
+
 void TfrmBaseGene::DateFieldExit(TObject* Sender) {
-  if (CancelIsActive()) return;
-  Blocked = false;
-  auto* Control = dynamic_cast<TControl*>(Sender);
-  if (Control == nullptr) return;
-  if (InList(DateFieldList, Control->Name()))
-    Blocked = !CheckDateField(Control, false);
-  else if (InList(YearMonthFieldList, Control->Name()))
-    Blocked = !CheckYearMonthField(Control, false);
-  if (!Blocked) TNotifyEvent(PreviousHandler(DateHookTable, Control->Name(), "OnExit"))(Sender);
+  // Leaving a field by pressing Cancel checks nothing.
+  if (!CancelIsActive()) RunDateCheck(Sender, false, "OnExit");
 }
 
 bool TfrmBaseGene::PageChangeAllowed() {

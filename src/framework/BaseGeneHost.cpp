@@ -4,8 +4,6 @@
 // plug-in and the host. Every call to a sub-object is guarded, so that a host
 // lacking one loses only that service.
 
-#include <cassert>
-
 #include "platform/com/ComObj.h"
 #include "platform/rtl/AnsiText.h"
 #include "platform/rtl/CodePages.h"
@@ -102,11 +100,14 @@ bool TfrmBaseGene::ValidateValue(const AnsiString& Table, const AnsiString& Kind
                                  const Variant& Values) {
   Variant DbValues = Converter().ToDatabase(Values);
   if (!VarIsDispatch(ValidatorObject)) return false;
+  // A validator without these settings still looks values up.
   try {
     OleSet(ValidatorObject, "ProductID", ProductID);
+  } catch (const std::exception&) {
+  }
+  try {
     OleSet(ValidatorObject, "BaseLimited", WideToAnsi(DataLimit));
   } catch (const std::exception&) {
-    // Older validators lack these settings; the look-up works without them.
   }
   bool Found = false;
   try {

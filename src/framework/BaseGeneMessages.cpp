@@ -67,17 +67,11 @@ bool TfrmBaseGene::CancelIsActive() {
 }
 
 TCodeConverter& TfrmBaseGene::Converter() {
-  if (auto* Existing = dynamic_cast<TCodeConverter*>(FindComponent("KwConverter"))) return *Existing;
-  auto* Made = new TCodeConverter(this);
-  Made->SetName("KwConverter");
-  return *Made;
+  assert(KwConverter && "the base form's description makes the converter");
+  return *KwConverter;
 }
 
-bool TfrmBaseGene::WindowConverted() const {
-  // The window's texts are converted by the base form's ConvertOnce; on this
-  // base nothing converts them, so results stay in the database code page.
-  return false;
-}
+bool TfrmBaseGene::WindowConverted() const { return Converted; }
 
 AnsiString TfrmBaseGene::LangText(const AnsiString& Key, const AnsiString& Default) {
   return GetPackageMessage(dtClient, "TfrmBaseGene", Key, VarToStr(Converter().ToDisplay(Default)));
@@ -106,14 +100,7 @@ void TfrmBaseGene::ReportMessage(const AnsiString& Spec) {
   } while (!Rest.empty());
   Args.resize(MaxMessageArguments);
 
-  AnsiString Raw;
-  AnsiString Text;
-  try {
-    Raw = GetMessageText(Type, ID);
-    Text = FormatV(Raw, std::vector<TVarRec>(Args.begin(), Args.end()));
-  } catch (const std::exception&) {
-    Text = RawWithArguments(Raw, Args);
-  }
+  const AnsiString Text = FormattedMessage(Type, ID, std::vector<TVarRec>(Args.begin(), Args.end()), Args);
   if (PendingTexts.find(Text) == AnsiString::npos) PendingTexts += Text + "; ";
   if (Show) ShowMessageDlg(Text, DialogKindOf(Type), TMsgDlgButtons{mbOK});
 }
@@ -130,18 +117,22 @@ void TfrmBaseGene::RecordError(const AnsiString& Text) {
   if (PendingTexts.find(Trimmed) == AnsiString::npos) PendingTexts += Trimmed + "; ";
 }
 
-TModalResult TfrmBaseGene::ShowCodedMessage(const AnsiString& Type, const AnsiString& ID, TMsgDlgButtons Buttons,
-                                            const std::vector<Variant>& Args) {
+AnsiString TfrmBaseGene::FormattedMessage(const AnsiString& Type, const AnsiString& ID,
+                                          const std::vector<TVarRec>& Args, const std::vector<AnsiString>& Texts) {
   AnsiString Raw;
-  AnsiString Text;
   try {
     Raw = GetMessageText(Type, ID);
-    Text = FormatV(Raw, std::vector<TVarRec>(Args.begin(), Args.end()));
+    return FormatV(Raw, Args);
   } catch (const std::exception&) {
-    std::vector<AnsiString> Texts;
-    for (const Variant& A : Args) Texts.push_back(VarToStrDef(A, ""));
-    Text = RawWithArguments(Raw, Texts);
+    return RawWithArguments(Raw, Texts);
   }
+}
+
+TModalResult TfrmBaseGene::ShowCodedMessage(const AnsiString& Type, const AnsiString& ID, TMsgDlgButtons Buttons,
+                                            const std::vector<Variant>& Args) {
+  std::vector<AnsiString> Texts;
+  for (const Variant& A : Args) Texts.push_back(VarToStrDef(A, ""));
+  const AnsiString Text = FormattedMessage(Type, ID, std::vector<TVarRec>(Args.begin(), Args.end()), Texts);
   if (Buttons.Empty()) Buttons = DefaultButtonsOf(Type);
   return ShowMessageDlg(Text, DialogKindOf(Type), Buttons);
 }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "basegene_fixture.h"
+#include "platform/vcl/Buttons.h"
+#include "platform/vcl/Publisher.h"
 #include "src/controls/GSpdBtn.h"
 #include "src/report/PropHelpers.h"
 #include "src/report/SelectPnl.h"
@@ -93,6 +95,8 @@ TEST_F(DateFields, ADateFieldGetsItsMaskOnEnteringAndIsValidatedOnLeaving) {
   Window->SetDateFields("edtDate");
   EXPECT_EQ(Window->DateFieldList, "edtDate,edPrintDate");
   ShowWith(Other);
+  // Showing the window focused its first field on the way.
+  Own.Log.clear();
 
   Date->SetFocus();
   EXPECT_EQ(Date->EditMask(), "9999/99/99;1; ");
@@ -147,8 +151,10 @@ TEST_F(DateFields, HookTablesGiveTheOwnHandlersBack) {
   EXPECT_EQ(Window->PrintDate->OnExit.Method, Window->OnDateFieldExit().Method);
 
   // A field without a handler of its own, listed twice, still ends.
+  // Showing the window opens its first page.
+  ShowWith();
   Window->Pages->SetActivePage(Window->System);
-  ShowWith(Window->PrintDate);
+  Window->PrintDate->SetFocus();
   Window->SetDateFields("edPrintDate,edPrintDate");
   Window->Ok->SetFocus();
   EXPECT_EQ(Window->ActiveControl(), Window->Ok);
@@ -174,6 +180,23 @@ TEST_F(DateFields, OnlyEditsAndSelectionPanelsAreDateFields) {
   Other->SetText("13-2024");
   ui.ExpectMessage(Catalogue("E", "000005"), mtError).Answer(mrOk);
   EXPECT_FALSE(Window->CheckYearMonthField(Other, false));
+}
+
+TEST_F(DateFields, TheWindowPublishesItsHandlersReadOnly) {
+  TPublisherBase published(TfrmBaseGene::StaticClass());
+  TPublisher<TfrmBaseGene> publisher(published);
+  TfrmBaseGene::PublishHelperMembers(publisher);
+  std::vector<AnsiString> names;
+  for (const auto& prop : published.Properties) names.push_back(prop->Name);
+  EXPECT_EQ(names, (std::vector<AnsiString>{"OnDateFieldEnter", "OnDateFieldExit", "OnRequiredExit", "WantLog"}));
+  const TMethod handlers[] = {Window->OnDateFieldEnter().Method, Window->OnDateFieldExit().Method,
+                              Window->OnRequiredExit().Method};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(published.Properties[i]->Writable());
+    EXPECT_EQ(published.Properties[i]->Access->GetMethod(Window.get()), handlers[i]);
+  }
+  published.Properties[3]->Access->SetOrd(Window.get(), 1);
+  EXPECT_TRUE(Window->WantLog);
 }
 
 class RequiredFields : public DateFields {
@@ -255,6 +278,30 @@ TEST_F(RequiredFields, ANewListRestoresColoursAndHandlersFirst) {
   EXPECT_NE(Other->Color(), 0xAFFFFF);
   EXPECT_EQ(Window->Ok->OnClick.Method, ownClick);
   EXPECT_TRUE(ClickOk());
+}
+
+TEST_F(RequiredFields, APressedPeriodButtonIsReleasedWhenAFieldIsMissing) {
+  auto* period = Window->Ensure<TSpeedButton>("btnPeriod", Window.get());
+  period->SetGroupIndex(1);
+  period->SetAllowAllUp(true);
+  period->OnClick = Bind<&THandlers::Click>(&Own);
+  Window->SetRequiredFields("edtOther");
+  ShowWith(Other);
+  // Showing the window focused its first field on the way.
+  Own.Log.clear();
+
+  ui.ExpectMessage(Catalogue("E", "000037"), mtError).Answer(mrOk);
+  period->Click();
+  ui.VerifyAllAnswered();
+  EXPECT_TRUE(Own.Log.empty());
+  EXPECT_FALSE(period->Down());
+  EXPECT_FALSE(Window->System->TabVisible());  // the last page
+
+  Other->SetText("x");
+  Window->System->SetTabVisible(true);
+  period->Click();
+  EXPECT_TRUE(period->Down());
+  EXPECT_EQ(Own.Log, std::vector<AnsiString>{"click"});
 }
 
 TEST_F(RequiredFields, APageChangeRunsTheExitCheckQuietly) {

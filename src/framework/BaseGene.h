@@ -2,46 +2,163 @@
 // TfrmBaseGene: the base of every option (condition) window. The controller
 // creates it through the registered option-window class, gives it the
 // library's path and the host object, and initialises it with the host's
-// parameters.
+// parameters: the window reads them, attaches the host's services, lets every
+// level declare its option items and connects to the application server.
+// Descendants override the virtual operations and run the inherited one
+// first. Its layout is forms/TfrmBaseGene.dfm: the scheme panel, the option
+// pages with the print date, OK and Cancel, and the server connection.
 
 #include <cstdint>
-
 #include <vector>
 
 #include "platform/rtl/AnsiStrings.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Variant.h"
-#include "platform/vcl/Forms.h"
+#include "src/framework/KWForm.h"
 
+class TButton;
 class TCodeConverter;
+class TClientDataSet;
+class TDBLabel;
+class TExtPageControl;
+class TF2Button;
+class TField;
+class TImageList;
+class TLabel;
+class TListView;
+class TMaskEdit;
+class TPanel;
+class TPopupMenu;
+class TSelectPanel;
+class TSimpleObjectBroker;
+class TSocketConnection;
+class TSplitter;
+class TTabSheet;
+class TToolBar;
+class TToolButton;
 
-class TfrmBaseGene : public TForm {
-  KW_DECLARE_CLASS(TfrmBaseGene, TForm)
+// The messages that matter to an option window.
+inline constexpr UINT WM_F2ACTION = 0x040A;  // user message 10: F2 on the control in LParam
+
+class TfrmBaseGene : public TKWForm {
+  KW_DECLARE_CLASS(TfrmBaseGene, TKWForm)
+  KW_PUBLISHED(TfrmBaseGene)
  public:
-  explicit TfrmBaseGene(TComponent* AOwner);
+  static const TMessageTable& StaticMessageTable();
+  const TMessageTable& MessageTable() const override { return StaticMessageTable(); }
 
+  explicit TfrmBaseGene(TComponent* AOwner);
+  ~TfrmBaseGene() override;
+
+  // ---- Components of the layout --------------------------------------------------
+  TPanel* pnlCondition = nullptr;
+  TLabel* lblCondition = nullptr;
+  TToolBar* ToolBar1 = nullptr;
+  TToolButton* btnInsert = nullptr;
+  TToolButton* btnOpen = nullptr;
+  TToolButton* btnDelete = nullptr;
+  TToolButton* ToolButton1 = nullptr;
+  TListView* lstCondition = nullptr;
+  TSplitter* Splitter1 = nullptr;
+  TExtPageControl* pgOption = nullptr;
+  TTabSheet* tsOption1 = nullptr;
+  TTabSheet* tsOption2 = nullptr;
+  TDBLabel* lblToday = nullptr;
+  TMaskEdit* edPrintDate = nullptr;
+  TF2Button* btnPrintDate = nullptr;
+  TPanel* Panel1 = nullptr;
+  TButton* btnOk = nullptr;
+  TButton* btnCancel = nullptr;
+  TSocketConnection* MainMidas = nullptr;
+  TSimpleObjectBroker* ObjBroker = nullptr;
+  TClientDataSet* ClientDataSet1 = nullptr;
+  TPopupMenu* muOperation = nullptr;
+  TPopupMenu* mnList = nullptr;
+  TImageList* ImageList1 = nullptr;
+  TImageList* ImageList2 = nullptr;
+
+  // ---- Event handlers ---------------------------------------------------------------
+  void FormCreate(TObject* Sender) override;
+  void FormShow(TObject* Sender) override;
+  // Option windows free themselves when closed.
+  void FormClose(TObject* Sender, TCloseAction& Action);
+  void FormDestroy(TObject* Sender);
+  void FormKeyDown(TObject* Sender, unsigned short& Key, TShiftState Shift);
+  void FormKeyPress(TObject* Sender, char& Key);
+  void FormResize(TObject* Sender);
+  void pgOptionChanging(TObject* Sender, bool& AllowChange);
+  void pgOptionChange(TObject* Sender);
+  void tsOption2Show(TObject* Sender);
+
+  // ---- Virtual operations, in slot order ----------------------------------------------
+  // Arranges the system page the first time it is shown.
+  virtual void LayoutSystemPage();
+  // Builds CollectedOptions = [environment, captions, values]; false with a
+  // message when a level delivered too few items.
+  virtual bool CollectOptions();
+  // Declares the option items, date fields and counts; descendants call the
+  // inherited one first and then AddOptionCount with their own count.
+  virtual void DeclareOptions();
+  // (PhraseLookup and SetRequiredFields come with the host services and the
+  // field checks below.)
+  // Gives the window's client data sets display labels and text handlers in
+  // the interface's code page.
+  virtual void ConvertFieldLabels();
+  // Runs after the parameters are read: colours, host objects, declarations.
+  virtual void AfterParams();
+  // Reads the host's parameters [user, company, company database, host
+  // window, rights], attaches the host's services, declares the options and
+  // connects to the application server. False at once for a second call.
+  virtual bool Initialize(const Variant& Params);
+  virtual bool GetOptionValues(Variant& Values, int Index);
+  // Run-request values given by position; the base window has none.
+  virtual bool ApplyRunValues(const Variant& Values);
+  virtual bool GetEnvironment(Variant& Env, int Count);
+  virtual bool GetOptionCaptions(Variant& Captions, int Index);
+  // (RightsChanged comes with the host services below.)
+  // (F2Lookup comes with the host services below.)
+  // After the connection's address is set, before connecting.
+  virtual void ConnectionPrepared(TSocketConnection* Connection);
+  // Condition schemes (GeneConditionCF) fill these in.
+  virtual bool SaveScheme(const Variant& Props, const AnsiString& SchemeName, int Flag);
+  virtual bool ApplyScheme(const Variant& Props, const Variant& Values);
+  virtual void LoadSchemeList();
+  virtual void SchemeOpened();
+  // A run request with a mode above 2.
+  virtual void RunMode(int Mode);
+  virtual void BeforeApplyValue(TComponent* Control, const Variant& Value);
+  virtual void AfterApplyValue(TComponent* Control, const Variant& Value);
+  // F2 on Control: focuses it and, for the print date, runs the date picker.
+  virtual void F2Action(unsigned short Key, TWinControl* Control);
+
+  // ---- Operations ---------------------------------------------------------------------
   // Stores the module path. A file whose extension is not the shared
   // library's (".so", any case) is the stand-alone test program: the window
-  // then initialises itself at once with the test parameters
-  // ["796", "QVTest60", "QVTest60"].
+  // then initialises itself at once with ["796", "QVTest60", "QVTest60"].
   void SetModulePath(const AnsiString& Path);
   // Whether ModulePath names a shared library.
   bool IsLibrary() const;
-
-  // Reads the host's parameters [user, company, company database, host
-  // window, rights] and declares the window's options. False at once for a
-  // second call: a window is initialised once.
-  virtual bool Initialize(const Variant& Params);
-  // The host's run request; element 1 of Params is the request.
+  // The host's run request; element 1 of Params is [mode, [by names, values]].
   virtual void RunConditions(const Variant& Params);
-  // Declares the option items; descendants call the inherited one first.
-  virtual void DeclareOptions();
+  // Whether every control a run request names can take a value: V[0] the
+  // name entries (element 1 a component name), V[1] the values.
+  bool ApplyNamedValues(const Variant& V);
+  // OptionCount := Count plus the reserved items (unless already counted).
+  void AddOptionCount(int Count);
+  // Values[Index] := [chr(4), begin, end] of two displayed dates as
+  // "YYYYMMDD", in order.
+  void PutRange(const AnsiString& BeginText, const AnsiString& EndText, Variant& Values, int Index);
+  // Values[Index] := a selection panel's range [chr(4), begin, end] or its
+  // list [chr(5), [caption, sub-items...]...].
+  void PutPanelValue(TSelectPanel* Panel, Variant& Values, int Index);
 
   // The program code the module's file name gives: the name without folder
   // and extension, without its last letter (the client marker; the last two
   // in test mode), at least six characters, in upper case.
   static AnsiString ProgramCodeFromPath(const AnsiString& Path, bool Library);
 
+  // ---- State ----------------------------------------------------------------------------
   AnsiString ModulePath;
   AnsiString UserCode;
   AnsiString CompanyCode;
@@ -55,14 +172,47 @@ class TfrmBaseGene : public TForm {
   AnsiString VersionStamp = "870401-0.00.00";
   AnsiString ReportKind = "R";
   int EnvCount = 9;
+  int OptionCount = 0;
+  int ReservedCount = 0;
   uint8_t FeatureFlags = 0;
+  Variant CollectedOptions;
   Variant RunRequest;
+  bool UseNames = true;
+  bool AutoRun = false;
+  Variant ServerObject;
+  bool ServerIsLocal = false;
+  // Controls after which Enter moves to the next page.
+  std::vector<TWinControl*> EnterStopControls;
+  bool SystemPageReady = false;
   // The host's automation object, handed over by the controller.
   Variant HostObject;
   // Copied by the controller when the window is destroyed.
   int32_t ResultCode = 0;
   Variant ResultValue;
 
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+ private:
+  bool PrepareConnection();
+  bool ConnectServer();
+  void RequestClose();
+  void RepaintHost();
+  // Enter on the active control; true when it was used.
+  bool EnterKey(TWinControl* Active);
+  bool IsEnterStop(TWinControl* Control) const;
+  void FocusFirstControl(TWinControl* Page);
+  AnsiString SectionText(const char* Key, const AnsiString& Default);
+  bool CheckPart(const Variant& Part, int Count, const AnsiString& Section);
+  void FieldGetText(TField* Sender, AnsiString& Text, bool DisplayText);
+  void FieldSetText(TField* Sender, const AnsiString& Text);
+  void WMF2Action(TMessage& Message);
+  void WMMove(TMessage& Message);
+  void CMFocusChanged(TMessage& Message);
+
+  bool FSwallowReturn = false;
+
+ public:
   // Messages, host services, required and date fields: declared below and
   // defined in BaseGeneMessages.cpp, BaseGeneHost.cpp and BaseGeneFields.cpp.
 

@@ -67,17 +67,11 @@ bool TfrmBaseGene::CancelIsActive() {
 }
 
 TCodeConverter& TfrmBaseGene::Converter() {
-  if (auto* Existing = dynamic_cast<TCodeConverter*>(FindComponent("KwConverter"))) return *Existing;
-  auto* Made = new TCodeConverter(this);
-  Made->SetName("KwConverter");
-  return *Made;
+  assert(KwConverter && "the base form's description makes the converter");
+  return *KwConverter;
 }
 
-bool TfrmBaseGene::WindowConverted() const {
-  // The window's texts are converted by the base form's ConvertOnce; on this
-  // base nothing converts them, so results stay in the database code page.
-  return false;
-}
+bool TfrmBaseGene::WindowConverted() const { return Converted; }
 
 AnsiString TfrmBaseGene::LangText(const AnsiString& Key, const AnsiString& Default) {
   return GetPackageMessage(dtClient, "TfrmBaseGene", Key, VarToStr(Converter().ToDisplay(Default)));

@@ -30,7 +30,11 @@ void Record(const AnsiString& Line) {
 class TfrmTestOpt : public TfrmVRBaseOpt {
   KW_DECLARE_CLASS(TfrmTestOpt, TfrmVRBaseOpt)
  public:
-  explicit TfrmTestOpt(TComponent* AOwner) : TfrmVRBaseOpt(AOwner) {
+  explicit TfrmTestOpt(TComponent* AOwner) : TfrmVRBaseOpt(AOwner) {}
+  // After the stored layout is read, which names the window and binds the
+  // base window's own handlers.
+  void AfterConstruction() override {
+    TfrmVRBaseOpt::AfterConstruction();
     SetName("frmTestOpt");
     VersionStamp = "900202-2.1.1.0";
     ProgramName = "Test report";
@@ -42,9 +46,16 @@ class TfrmTestOpt : public TfrmVRBaseOpt {
     ResultValue = "done";
   }
 
+  // The controller's side of initialising: the parameters are read once.
+  // The window's own steps (host services, server) have their own tests.
   bool Initialize(const Variant& Params) override {
     Record("Initialize " + VarToStr(Params[0]) + " path " + ModulePath);
-    return TfrmVRBaseOpt::Initialize(Params);
+    if (!CompanyCode.empty()) return false;
+    UserCode = VarToStr(Params[0]);
+    CompanyCode = VarToStr(Params[1]);
+    CompanyDatabase = VarToStr(Params[2]);
+    ProgramCode = ProgramCodeFromPath(ModulePath, IsLibrary());
+    return true;
   }
   void RunConditions(const Variant& Params) override {
     Record("RunConditions " + VarToStr(Params[1]));
@@ -418,21 +429,29 @@ TEST(OptionWindowModule, InitializeReadsTheParametersOnce) {
   TfrmBaseGene* W = CreateForm<TfrmBaseGene>(nullptr);
   W->SetModulePath("/opt/kwe/ZKPW31C.so");
   EXPECT_TRUE(W->CompanyCode.empty());  // a library waits for the host's parameters
-  EXPECT_TRUE(W->Initialize(VarArrayOf({"U01", "C01", "DB01", 1234, VarArrayOf({"FEP"})})));
+  // The parameters are read; without a host object behind them the window
+  // cannot be served, and the reason is recorded.
+  EXPECT_FALSE(W->Initialize(VarArrayOf({"U01", "C01", "DB01", 1234, VarArrayOf({"FEP"})})));
   EXPECT_EQ(W->UserCode + "|" + W->CompanyCode + "|" + W->CompanyDatabase, "U01|C01|DB01");
   EXPECT_EQ(W->HostWindow, 1234u);
   EXPECT_EQ(VarToStr(W->UserRights[0]), "FEP");
-  EXPECT_EQ(W->ProgramCode, "ZKPW31");
-  EXPECT_EQ(W->ServerClassName, "ZKPW31S.Class1");
+  EXPECT_EQ(W->PendingCodes, "E;-1; ");
   EXPECT_FALSE(W->Initialize(VarArrayOf({"U02", "C02", "DB02"})));
   EXPECT_EQ(W->UserCode, "U01");
   delete W;
 
   W = CreateForm<TfrmBaseGene>(nullptr);
   W->ModulePath = "/opt/kwe/ZKPW31C.so";
-  EXPECT_TRUE(W->Initialize(VarArrayOf({"U01", "C01", "DB01"})));
+  {
+    TScriptedUIDriver ui;
+    TUIDriverScope use(ui);
+    ui.ExpectMessage("Type= E, ID= 000038", mtError).Answer(mrOk);
+    EXPECT_FALSE(W->Initialize(VarArrayOf({"U01", "C01", "DB01"})));
+    ui.VerifyAllAnswered();
+  }
   EXPECT_EQ(W->HostWindow, 0u);
   EXPECT_TRUE(W->UserRights.IsEmpty());
+  EXPECT_EQ(W->PendingCodes.rfind("E;000038; ", 0), 0u);
   delete W;
 
   // Stand-alone test mode initialises at once with the test parameters.

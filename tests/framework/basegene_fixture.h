@@ -24,7 +24,11 @@ namespace kw_test {
 class TfrmZkpHelperTest : public TfrmBaseGene {
   KW_DECLARE_CLASS(TfrmZkpHelperTest, TfrmBaseGene)
  public:
-  explicit TfrmZkpHelperTest(TComponent* AOwner) : TfrmBaseGene(AOwner) {
+  explicit TfrmZkpHelperTest(TComponent* AOwner) : TfrmBaseGene(AOwner) {}
+  // After the stored layout is read (it names the window and brings most of
+  // these controls).
+  void AfterConstruction() override {
+    TfrmBaseGene::AfterConstruction();
     SetName("frmZkpHelperTest");
     SetCaption("Options");
     SetBounds(0, 0, 509, 355);

@@ -93,6 +93,8 @@ TEST_F(DateFields, ADateFieldGetsItsMaskOnEnteringAndIsValidatedOnLeaving) {
   Window->SetDateFields("edtDate");
   EXPECT_EQ(Window->DateFieldList, "edtDate,edPrintDate");
   ShowWith(Other);
+  // Showing the window focused its first field on the way.
+  Own.Log.clear();
 
   Date->SetFocus();
   EXPECT_EQ(Date->EditMask(), "9999/99/99;1; ");
@@ -147,8 +149,10 @@ TEST_F(DateFields, HookTablesGiveTheOwnHandlersBack) {
   EXPECT_EQ(Window->PrintDate->OnExit.Method, Window->OnDateFieldExit().Method);
 
   // A field without a handler of its own, listed twice, still ends.
+  // Showing the window opens its first page.
+  ShowWith();
   Window->Pages->SetActivePage(Window->System);
-  ShowWith(Window->PrintDate);
+  Window->PrintDate->SetFocus();
   Window->SetDateFields("edPrintDate,edPrintDate");
   Window->Ok->SetFocus();
   EXPECT_EQ(Window->ActiveControl(), Window->Ok);

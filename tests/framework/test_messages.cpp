@@ -171,7 +171,7 @@ TEST_F(Messages, TheMessageBoxSpeaksTheWindowsLanguageAndGivesTheFocusBack) {
   ui.ExpectMessage("E-text", mtError).Answer(mrYes);
   Window->ShowMessageDlg("E-text", mtError, mbYesNoCancel);
   const TMessageRequest& shown = ui.Questions().back().Message;
-  EXPECT_EQ(shown.Title, "Options");
+  EXPECT_EQ(shown.Title, Window->Caption());
   std::vector<AnsiString> captions;
   for (const TDialogButton& b : shown.Buttons) captions.push_back(b.Caption);
   EXPECT_EQ(captions, (std::vector<AnsiString>{GB("是(&Y)"), GB("否(&N)"), GB("取消")}));

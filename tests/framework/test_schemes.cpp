@@ -357,6 +357,13 @@ TEST_P(SchemeWindowTest, SchemesAreRenamedInPlaceAndDeleted) {
   ui.ExpectMessage(GB("确实要删除此方案吗？"), mtConfirmation).Answer(mrYes);
   Window->btnDeleteClick(nullptr);
   EXPECT_TRUE(Listed().empty());
+  // A scheme another window deleted meanwhile: the server's reason is raised.
+  Save("gone");
+  Variant goneKey = VarArrayOf({Variant("gone"), Variant(kDemoAdmin), Variant(kDemoProgram)});
+  ASSERT_EQ(OleCall(Window->ServerObject, "DeleteConTable", {ByRef(goneKey)}).AsString(), "");
+  Select("gone");
+  ui.ExpectMessage(GB("确实要删除此方案吗？"), mtConfirmation).Answer(mrYes);
+  EXPECT_THROW(Window->btnDeleteClick(nullptr), Exception);
   ui.VerifyAllAnswered();
 }
 
@@ -444,6 +451,69 @@ TEST_P(SchemeWindowTest, ValueLinesFollowThePropertyKind) {
   EXPECT_TRUE(Window->ApplyScheme("edtTC001.MaxLength;edtTC001.CharCase", "12\r\necUpperCase\r\n"));
   EXPECT_EQ(Window->edtTC001->MaxLength(), 12);
   EXPECT_EQ(Window->edtTC001->CharCase(), ecUpperCase);
+}
+
+TEST_P(SchemeWindowTest, TheSaveDialogOffersTheDateFieldsWithinTheirLimits) {
+  ui.ExpectModal("TfrmGeneCondition").Act([](TCustomForm& F) {
+    TfrmGeneCondition& D = Dialog(F);
+    // One row per date field but the print date, each not variable.
+    ASSERT_EQ(D.Rows().Count(), 2);
+    EXPECT_EQ(D.Rows()[0], TDateEnvRow::Range("selTC003").Text());
+    EXPECT_EQ(D.Rows()[1], TDateEnvRow::Single("edtTC004").Text());
+    EXPECT_EQ(D.edConName->MaxLength(), 20);
+
+    // The single field's row: its controls follow the check box, amounts
+    // stay within their limits, and the row takes what is shown.
+    D.cbodatecondition->SetItemIndex(1);
+    D.cbodateconditionChange(nullptr);
+    EXPECT_TRUE(D.pnlSingle->Visible());
+    EXPECT_FALSE(D.pnlRange->Visible());
+    EXPECT_FALSE(D.spnSingleAmount->Enabled());
+    D.chkSingle->SetChecked(true);
+    D.spnSingleAmount->SetValue(150);
+    D.spnSingleOffset->SetValue(-5000);
+    D.cboSingleUnit->SetItemIndex(1);
+    D.cboSingleMode->SetItemIndex(2);
+    D.RowControlChange(nullptr);
+    EXPECT_TRUE(D.spnSingleAmount->Enabled());
+    EXPECT_TRUE(D.cboSingleMode->Enabled());
+    EXPECT_EQ(D.Rows()[1], "1\x03" "edtTC004\x03Y\x03" "99\x03" "1\x03" "2\x03-999\x03" "D");
+    // Back and forth between the rows keeps each.
+    D.cbodatecondition->SetItemIndex(0);
+    D.cbodateconditionChange(nullptr);
+    EXPECT_TRUE(D.pnlRange->Visible());
+    EXPECT_FALSE(D.chkBegin->Checked());
+    D.cbodatecondition->SetItemIndex(1);
+    D.cbodateconditionChange(nullptr);
+    EXPECT_EQ(D.spnSingleAmount->Value(), 99);
+
+    // Enter moves on from the name.
+    D.edConName->SetFocus();
+    char Key = '\r';
+    D.FormKeyPress(&D, Key);
+    EXPECT_EQ(Key, 0);
+    EXPECT_NE(D.ActiveControl(), D.edConName);
+
+    // Twenty-one bytes are refused, whatever the edit let through.
+    D.edConName->SetText(AnsiString(21, 'n'));
+    D.btnOkClick(nullptr);
+    EXPECT_EQ(D.ModalResult(), mrNone);
+    D.edConName->SetText(AnsiString(20, 'n'));
+    D.btnOkClick(nullptr);
+    EXPECT_EQ(D.ModalResult(), mrOk);
+  });
+  ui.ExpectMessage(GB("方案名长度不可大于20!"), mtError).Answer(mrOk);
+  const Variant Answer = ShowSchemeDialog(Window->DateFieldList, Window.get());
+  EXPECT_EQ(VarToStr(Answer[0]), AnsiString(20, 'n'));
+  EXPECT_NE(VarToStr(Answer[1]).find("edtTC004\x03Y\x03" "99"), AnsiString::npos);
+  EXPECT_FALSE(Answer[2].AsBoolean());
+
+  // Cancelled: no name, no rows.
+  ui.ExpectModal("TfrmGeneCondition").Answer(mrCancel);
+  const Variant Cancelled = ShowSchemeDialog(Window->DateFieldList, Window.get());
+  EXPECT_EQ(VarToStr(Cancelled[0]), "");
+  EXPECT_EQ(VarToStr(Cancelled[1]), "");
+  ui.VerifyAllAnswered();
 }
 
 // The save dialog on a range panel's row and the window with three schemes,

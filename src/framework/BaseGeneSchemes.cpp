@@ -250,7 +250,9 @@ Variant TfrmBaseGene::SchemeKey(const AnsiString& Name) {
 
 void TfrmBaseGene::LoadSchemeList() {
   SetupSchemePanel();
-  if (!VarIsDispatch(ServerObject) || !lstCondition) return;
+  // A window that keeps no controls in schemes has none to list (the report
+  // window hides the panel then), and asks the server nothing.
+  if (!VarIsDispatch(ServerObject) || !lstCondition || Trim(SchemeControlList).empty()) return;
   TListItems* Items = lstCondition->Items();
   const TViewStyle Style = lstCondition->ViewStyle();
   TCursorScope Hourglass;

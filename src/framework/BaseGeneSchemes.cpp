@@ -76,17 +76,6 @@ std::vector<AnsiString> ValueLines(const AnsiString& Values) {
   return Out;
 }
 
-std::vector<AnsiString> SplitAt(const AnsiString& Text, char Sep) {
-  std::vector<AnsiString> Out;
-  size_t Start = 0;
-  for (;;) {
-    size_t At = Text.find(Sep, Start);
-    Out.push_back(Text.substr(Start, At == AnsiString::npos ? AnsiString::npos : At - Start));
-    if (At == AnsiString::npos) return Out;
-    Start = At + 1;
-  }
-}
-
 AnsiString Part(const std::vector<AnsiString>& Parts, size_t Index) {
   return Index < Parts.size() ? Parts[Index] : AnsiString();
 }
@@ -110,6 +99,12 @@ TPropTarget FindProperty(TComponent* Component, const AnsiString& Path) {
   }
 }
 
+// Integers, characters and sets: kept as decimal numbers.
+bool IsNumberProperty(const TPropTarget& Target) {
+  const TTypeKind Kind = Target.Prop->Kind();
+  return Kind == tkInteger || Kind == tkChar || Kind == tkWChar || Kind == tkInt64 || Kind == tkSet;
+}
+
 bool IsTextProperty(const TPropTarget& Target) {
   const TTypeKind Kind = Target.Prop->Kind();
   return Kind == tkString || Kind == tkLString || Kind == tkWString;
@@ -117,7 +112,7 @@ bool IsTextProperty(const TPropTarget& Target) {
 
 // Membership in a "," separated list of names, by whole names.
 bool Listed(const AnsiString& List, const AnsiString& Name) {
-  for (const AnsiString& Entry : SplitAt(List, ','))
+  for (const AnsiString& Entry : SplitFields(List, ','))
     if (!Name.empty() && SameText(Trim(Entry), Name)) return true;
   return false;
 }
@@ -147,7 +142,7 @@ class TShownState {
       const AnsiString Mask = GetStrPropByName(Component, "EditMask");
       Steps.push_back([=] { SetStrPropByName(Component, "EditMask", Mask); });
     }
-    if (Target.Prop && (Target.Prop->PropType->IsOrdinal() || Target.Prop->Kind() == tkSet)) {
+    if (Target.Prop && (IsNumberProperty(Target) || Target.Prop->Kind() == tkEnumeration)) {
       const int64_t Value = GetOrdProp(Target.Instance, Target.Prop);
       Steps.push_back([=] { SetOrdProp(Target.Instance, Target.Prop, Value); });
     } else if (Target.Prop && Target.Prop->Kind() == tkFloat) {
@@ -360,20 +355,10 @@ AnsiString TfrmBaseGene::EncodeSchemeValue(const AnsiString& Entry) {
     if (auto* Combo = ObjectAs<TCustomComboBox>(Component)) return IntToStr(Combo->ItemIndex());
     return AnsiString();
   }
-  switch (Target.Prop->Kind()) {
-    case tkInteger:
-    case tkChar:
-    case tkWChar:
-    case tkInt64:
-    case tkSet:
-      return IntToStr(static_cast<long long>(GetOrdProp(Target.Instance, Target.Prop)));
-    case tkEnumeration:
-      return GetEnumName(Target.Prop->PropType, static_cast<int>(GetOrdProp(Target.Instance, Target.Prop)));
-    case tkFloat:
-      return FloatToStr(GetFloatProp(Target.Instance, Target.Prop));
-    default:
-      break;
-  }
+  if (IsNumberProperty(Target)) return IntToStr(static_cast<long long>(GetOrdProp(Target.Instance, Target.Prop)));
+  if (Target.Prop->Kind() == tkEnumeration)
+    return GetEnumName(Target.Prop->PropType, static_cast<int>(GetOrdProp(Target.Instance, Target.Prop)));
+  if (Target.Prop->Kind() == tkFloat) return FloatToStr(GetFloatProp(Target.Instance, Target.Prop));
   if (!IsTextProperty(Target)) return AnsiString();
   const bool Text = SameText(Property, "Text");
   auto* Control = ObjectAs<TControl>(Component);
@@ -429,7 +414,7 @@ AnsiString TfrmBaseGene::StoredDateText(const AnsiString& Date8) {
 bool TfrmBaseGene::ApplySchemeLine(TComponent* Component, const AnsiString& Property, const AnsiString& Line) {
   const bool DateField = Listed(DateFieldList, Component->Name());
   if (auto* Panel = ObjectAs<TSelectPanel>(Component); Panel && SameText(Property, "Style")) {
-    const std::vector<AnsiString> Parts = SplitAt(Line, SaveFieldSep);
+    const std::vector<AnsiString> Parts = SplitFields(Line, SaveFieldSep);
     const AnsiString Style = Part(Parts, 0);
     if (Style == "sp_Range" && DateField) {
       const AnsiString Begin = StoredDateText(Part(Parts, 1)), End = StoredDateText(Part(Parts, 2));
@@ -458,25 +443,19 @@ bool TfrmBaseGene::ApplySchemeLine(TComponent* Component, const AnsiString& Prop
     if (auto* Combo = ObjectAs<TCustomComboBox>(Component)) Combo->SetItemIndex(StrToInt(Line));
     return true;
   }
-  switch (Target.Prop->Kind()) {
-    case tkInteger:
-    case tkChar:
-    case tkWChar:
-    case tkInt64:
-    case tkSet:
-      SetOrdProp(Target.Instance, Target.Prop, StrToInt64(Line));
-      return true;
-    case tkEnumeration: {
-      const int Value = GetEnumValue(Target.Prop->PropType, Line);
-      if (Value < 0) throw EConvertError("\"" + Line + "\" is not a value of " + Target.Prop->Name);
-      SetOrdProp(Target.Instance, Target.Prop, Value);
-      return true;
-    }
-    case tkFloat:
-      SetFloatProp(Target.Instance, Target.Prop, StrToFloat(Line));
-      return true;
-    default:
-      break;
+  if (IsNumberProperty(Target)) {
+    SetOrdProp(Target.Instance, Target.Prop, StrToInt64(Line));
+    return true;
+  }
+  if (Target.Prop->Kind() == tkEnumeration) {
+    const int Value = GetEnumValue(Target.Prop->PropType, Line);
+    if (Value < 0) throw EConvertError("\"" + Line + "\" is not a value of " + Target.Prop->Name);
+    SetOrdProp(Target.Instance, Target.Prop, Value);
+    return true;
+  }
+  if (Target.Prop->Kind() == tkFloat) {
+    SetFloatProp(Target.Instance, Target.Prop, StrToFloat(Line));
+    return true;
   }
   if (!IsTextProperty(Target)) return false;
   const bool Text = SameText(Property, "Text");

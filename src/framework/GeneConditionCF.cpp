@@ -55,14 +55,8 @@ namespace {
 // The names of a "," separated list, in order, without blanks around them.
 std::vector<AnsiString> Names(const AnsiString& List) {
   std::vector<AnsiString> Out;
-  size_t Start = 0;
-  while (Start <= List.size()) {
-    size_t Comma = List.find(',', Start);
-    if (Comma == AnsiString::npos) Comma = List.size();
-    AnsiString Name = Trim(List.substr(Start, Comma - Start));
-    if (!Name.empty()) Out.push_back(Name);
-    Start = Comma + 1;
-  }
+  for (const AnsiString& Entry : SplitFields(List, ','))
+    if (!Trim(Entry).empty()) Out.push_back(Trim(Entry));
   return Out;
 }
 

@@ -9,17 +9,6 @@
 
 namespace {
 
-std::vector<AnsiString> Fields(const AnsiString& Text) {
-  std::vector<AnsiString> Out;
-  size_t Start = 0;
-  for (;;) {
-    size_t Sep = Text.find(DateEnvSep, Start);
-    Out.push_back(Text.substr(Start, Sep == AnsiString::npos ? AnsiString::npos : Sep - Start));
-    if (Sep == AnsiString::npos) return Out;
-    Start = Sep + 1;
-  }
-}
-
 AnsiString FieldAt(const std::vector<AnsiString>& F, size_t Index) {
   return Index < F.size() ? F[Index] : AnsiString();
 }
@@ -43,6 +32,17 @@ AnsiString RuleText(const TDateEnvRule& R) {
 bool IsMonth(const AnsiString& Date) { return Date.size() == 6 && Date8ToDate(Date + "01").Value != 0; }
 
 }  // namespace
+
+std::vector<AnsiString> SplitFields(const AnsiString& Text, char Separator) {
+  std::vector<AnsiString> Out;
+  size_t Start = 0;
+  for (;;) {
+    const size_t At = Text.find(Separator, Start);
+    Out.push_back(Text.substr(Start, At == AnsiString::npos ? AnsiString::npos : At - Start));
+    if (At == AnsiString::npos) return Out;
+    Start = At + 1;
+  }
+}
 
 TDateEnvRule TDateEnvRule::Bounded() const {
   TDateEnvRule R = *this;
@@ -77,7 +77,7 @@ TDateEnvRow TDateEnvRow::Single(const AnsiString& Component) {
 }
 
 TDateEnvRow TDateEnvRow::Parse(const AnsiString& Text) {
-  const std::vector<AnsiString> F = Fields(Text);
+  const std::vector<AnsiString> F = SplitFields(Text, DateEnvSep);
   TDateEnvRow Row;
   Row.IsRange = FieldAt(F, 0) == "0";
   Row.Component = FieldAt(F, 1);

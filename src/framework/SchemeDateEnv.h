@@ -12,9 +12,15 @@
 // m the mode (0 add, 1 first day, 2 last day); b the second amount
 // (-999..999).
 
+#include <vector>
+
 #include "platform/rtl/AnsiStrings.h"
 
 inline constexpr char DateEnvSep = '\x03';
+
+// The fields of a scheme text between the separators, empty ones included
+// (a text without a separator is one field).
+std::vector<AnsiString> SplitFields(const AnsiString& Text, char Separator);
 
 // One side of a row: how a date is moved.
 struct TDateEnvRule {

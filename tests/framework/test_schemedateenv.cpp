@@ -8,16 +8,6 @@
 
 namespace {
 
-TDateEnvRule Rule(int Amount, int Unit, int Mode, int Offset, bool Variable = true) {
-  TDateEnvRule R;
-  R.Variable = Variable;
-  R.Amount = Amount;
-  R.Unit = Unit;
-  R.Mode = Mode;
-  R.Offset = Offset;
-  return R;
-}
-
 TEST(SchemeDateEnv, RulesMoveTheEnteredDate) {
   struct TCase {
     const char* Date;
@@ -27,37 +17,37 @@ TEST(SchemeDateEnv, RulesMoveTheEnteredDate) {
   // 13 March 2024 is a Wednesday.
   const TCase cases[] = {
       // Not variable, or nothing to move: the date as entered.
-      {"20240313", Rule(3, 1, 2, 5, false), "20240313"},
-      {"20240313", Rule(0, 1, 0, 0), "20240313"},
-      {"20240313", Rule(0, 0, 0, 0), "20240313"},
+      {"20240313", TDateEnvRule{false, 3, 1, 2, 5}, "20240313"},
+      {"20240313", TDateEnvRule{true, 0, 1, 0, 0}, "20240313"},
+      {"20240313", TDateEnvRule{true, 0, 0, 0, 0}, "20240313"},
       // Month unit: months on, then days on, or the first or last day.
-      {"20240313", Rule(1, 1, 0, 0), "20240413"},
-      {"20240313", Rule(-1, 1, 0, 2), "20240215"},
-      {"20240331", Rule(-1, 1, 0, 0), "20240229"},
-      {"20240313", Rule(-1, 1, 1, 0), "20240201"},
-      {"20240313", Rule(-1, 1, 2, 0), "20240229"},
-      {"20240313", Rule(0, 1, 2, 0), "20240331"},
-      {"20241115", Rule(3, 1, 1, 0), "20250201"},
-      {"20240115", Rule(-13, 1, 2, 0), "20221231"},
+      {"20240313", TDateEnvRule{true, 1, 1, 0, 0}, "20240413"},
+      {"20240313", TDateEnvRule{true, -1, 1, 0, 2}, "20240215"},
+      {"20240331", TDateEnvRule{true, -1, 1, 0, 0}, "20240229"},
+      {"20240313", TDateEnvRule{true, -1, 1, 1, 0}, "20240201"},
+      {"20240313", TDateEnvRule{true, -1, 1, 2, 0}, "20240229"},
+      {"20240313", TDateEnvRule{true, 0, 1, 2, 0}, "20240331"},
+      {"20241115", TDateEnvRule{true, 3, 1, 1, 0}, "20250201"},
+      {"20240115", TDateEnvRule{true, -13, 1, 2, 0}, "20221231"},
       // Week unit: 7 days a week plus the offset, or the week's Sunday or
       // Saturday.
-      {"20240313", Rule(1, 0, 0, 0), "20240320"},
-      {"20240313", Rule(-1, 0, 0, -3), "20240303"},
-      {"20240313", Rule(0, 0, 0, 30), "20240412"},
-      {"20240313", Rule(0, 0, 1, 0), "20240310"},
-      {"20240313", Rule(0, 0, 2, 0), "20240316"},
-      {"20240313", Rule(-1, 0, 1, 0), "20240303"},
-      {"20240101", Rule(-1, 0, 2, 0), "20231230"},
+      {"20240313", TDateEnvRule{true, 1, 0, 0, 0}, "20240320"},
+      {"20240313", TDateEnvRule{true, -1, 0, 0, -3}, "20240303"},
+      {"20240313", TDateEnvRule{true, 0, 0, 0, 30}, "20240412"},
+      {"20240313", TDateEnvRule{true, 0, 0, 1, 0}, "20240310"},
+      {"20240313", TDateEnvRule{true, 0, 0, 2, 0}, "20240316"},
+      {"20240313", TDateEnvRule{true, -1, 0, 1, 0}, "20240303"},
+      {"20240101", TDateEnvRule{true, -1, 0, 2, 0}, "20231230"},
       // A year-month value moves by months whatever the unit and mode.
-      {"202403", Rule(2, 1, 2, 0), "202405"},
-      {"202401", Rule(-1, 0, 1, 9), "202312"},
+      {"202403", TDateEnvRule{true, 2, 1, 2, 0}, "202405"},
+      {"202401", TDateEnvRule{true, -1, 0, 1, 9}, "202312"},
       // Amounts beyond their limits count as the limits.
-      {"20240313", Rule(150, 1, 0, 0), "20320613"},
-      {"20240313", Rule(0, 0, 0, 5000), "20261207"},
+      {"20240313", TDateEnvRule{true, 150, 1, 0, 0}, "20320613"},
+      {"20240313", TDateEnvRule{true, 0, 0, 0, 5000}, "20261207"},
       // What is no date stays as it is, rather than becoming a wrong one.
-      {"", Rule(1, 1, 1, 0), ""},
-      {"2024/3/1", Rule(1, 1, 1, 0), "2024/3/1"},
-      {"20240230", Rule(1, 1, 1, 0), "20240230"},
+      {"", TDateEnvRule{true, 1, 1, 1, 0}, ""},
+      {"2024/3/1", TDateEnvRule{true, 1, 1, 1, 0}, "2024/3/1"},
+      {"20240230", TDateEnvRule{true, 1, 1, 1, 0}, "20240230"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.Date) + " " + std::to_string(c.Rule.Amount) + "/" + std::to_string(c.Rule.Unit) +
@@ -69,8 +59,8 @@ TEST(SchemeDateEnv, RulesMoveTheEnteredDate) {
 TEST(SchemeDateEnv, RowsReadBackAsWritten) {
   TDateEnvRow Range = TDateEnvRow::Range("selTC003");
   EXPECT_EQ(Range.Text(), "0\x03selTC003\x03N\x03" "0\x03" "0\x03" "0\x03" "0\x03N\x03" "0\x03" "0\x03" "0\x03" "0\x03" "D");
-  Range.Begin = Rule(-1, 1, 1, 0);
-  Range.End = Rule(-1, 1, 2, 0);
+  Range.Begin = TDateEnvRule{true, -1, 1, 1, 0};
+  Range.End = TDateEnvRule{true, -1, 1, 2, 0};
   TDateEnvRow Again = TDateEnvRow::Parse(Range.Text());
   EXPECT_TRUE(Again.IsRange);
   EXPECT_EQ(Again.Component, "selTC003");
@@ -79,7 +69,7 @@ TEST(SchemeDateEnv, RowsReadBackAsWritten) {
   EXPECT_EQ(Again.Text(), Range.Text());
 
   TDateEnvRow Single = TDateEnvRow::Single("edtTC003");
-  Single.Begin = Rule(2, 0, 0, -1);
+  Single.Begin = TDateEnvRule{true, 2, 0, 0, -1};
   EXPECT_EQ(Single.Text(), "1\x03" "edtTC003\x03Y\x03" "2\x03" "0\x03" "0\x03-1\x03" "D");
   EXPECT_EQ(TDateEnvRow::Parse(Single.Text()).Begin.Apply("20240313"), "20240326");
 

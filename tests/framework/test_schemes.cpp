@@ -88,16 +88,6 @@ namespace {
 
 const char* const kProps = "selTC003.Style;edtTC004.Text;edtTC001.Text;cboTC015.ItemIndex;chkTC016.Checked;selTC002.Style;";
 
-TDateEnvRule Rule(int Amount, int Unit, int Mode, int Offset) {
-  TDateEnvRule R;
-  R.Variable = true;
-  R.Amount = Amount;
-  R.Unit = Unit;
-  R.Mode = Mode;
-  R.Offset = Offset;
-  return R;
-}
-
 void SetRule(TCheckBox* Check, TKwSpinEdit* Amount, TComboBox* Unit, TComboBox* Mode, TKwSpinEdit* Offset,
              const TDateEnvRule& R) {
   Check->SetChecked(R.Variable);
@@ -230,7 +220,7 @@ TEST_P(SchemeWindowTest, SavedDateEnvironmentsComeBackShiftedOnAnotherDay) {
   FillControls();
   // Begin: first day of last month; end: last day of last month; the single
   // date: a week on, less a day.
-  Save(GB("上月方案"), Rule(-1, 1, 1, 0), Rule(-1, 1, 2, 0), Rule(1, 0, 0, -1));
+  Save(GB("上月方案"), TDateEnvRule{true, -1, 1, 1, 0}, TDateEnvRule{true, -1, 1, 2, 0}, TDateEnvRule{true, 1, 0, 0, -1});
   ASSERT_EQ(Listed(), std::vector<AnsiString>{GB("上月方案")});
   EXPECT_EQ(Window->lstCondition->Items()->Item(0)->SubItems()->Strings(0), "2024/3/13");
   EXPECT_EQ(Stored(GB("上月方案")),
@@ -528,15 +518,15 @@ TEST_P(SchemeWindowTest, PicturesOfTheSaveDialogAndTheSchemeList) {
   SetTestClock(EncodeDate(2024, 3, 13));
   Window->SetCaption(GB("资产异动单据[示范公司]"));
   FillControls();
-  Save(GB("月初方案"), Rule(0, 1, 1, 0));
+  Save(GB("月初方案"), TDateEnvRule{true, 0, 1, 1, 0});
   SetTestClock(EncodeDate(2024, 4, 2));
-  Save(GB("上月方案"), Rule(-1, 1, 1, 0), Rule(-1, 1, 2, 0));
+  Save(GB("上月方案"), TDateEnvRule{true, -1, 1, 1, 0}, TDateEnvRule{true, -1, 1, 2, 0});
   SetTestClock(EncodeDate(2024, 5, 20));
   ui.ExpectModal("TfrmGeneCondition").Act([&](TCustomForm& F) {
     TfrmGeneCondition& D = Dialog(F);
     D.edConName->SetText(GB("本周方案"));
-    SetRule(D.chkBegin, D.spnBeginAmount, D.cboBeginUnit, D.cboBeginMode, D.spnBeginOffset, Rule(0, 0, 1, 0));
-    SetRule(D.chkEnd, D.spnEndAmount, D.cboEndUnit, D.cboEndMode, D.spnEndOffset, Rule(0, 0, 2, 0));
+    SetRule(D.chkBegin, D.spnBeginAmount, D.cboBeginUnit, D.cboBeginMode, D.spnBeginOffset, TDateEnvRule{true, 0, 0, 1, 0});
+    SetRule(D.chkEnd, D.spnEndAmount, D.cboEndUnit, D.cboEndMode, D.spnEndOffset, TDateEnvRule{true, 0, 0, 2, 0});
     D.RowControlChange(nullptr);
     EXPECT_TRUE(D.pnlRange->Visible());
     EXPECT_FALSE(D.pnlSingle->Visible());

@@ -151,7 +151,7 @@ class TShownState {
     } else if (Target.Prop && IsTextProperty(Target)) {
       const AnsiString Value = GetStrProp(Target.Instance, Target.Prop);
       Steps.push_back([=] { SetStrProp(Target.Instance, Target.Prop, Value); });
-    } else if (!Target.Prop) if (auto* Combo = ObjectAs<TCustomComboBox>(Component)) {
+    } else if (auto* Combo = ObjectAs<TCustomComboBox>(Component); Combo && !Target.Prop) {
       const int Index = Combo->ItemIndex();
       Steps.push_back([=] { Combo->SetItemIndex(Index); });
     }
@@ -196,7 +196,7 @@ void TfrmBaseGene::SetupSchemePanel() {
     if (!Menu || FindComponent(Name)) return;
     auto* Item = NewComponent<TMenuItem>(this);
     Item->SetName(Name);
-    Item->SetCaption(VarToStr(KwConverter->ToDisplay(Caption)));
+    Item->SetCaption(Converted ? VarToStr(KwConverter->ToDisplay(Caption)) : Caption);
     Item->OnClick = Handler;
     Menu->Items()->Add(Item);
   };
@@ -224,8 +224,9 @@ void TfrmBaseGene::SetupSchemePanel() {
 }
 
 AnsiString TfrmBaseGene::SchemeText(const char* Key, const AnsiString& Default) {
+  // Texts put on the window before it is converted are converted with it.
   AnsiString Out;
-  GetLangText("TfrmBaseGene", Key, Out, true, Default);
+  GetLangText("TfrmBaseGene", Key, Out, Converted, Default);
   return Out;
 }
 

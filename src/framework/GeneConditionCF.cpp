@@ -200,7 +200,7 @@ void TfrmGeneCondition::FormKeyPress(TObject*, char& Key) {
 
 AnsiString TfrmGeneCondition::Text(const char* Key, const AnsiString& Default) {
   AnsiString Out;
-  GetLangText("TfrmGeneCondition", Key, Out, true, Default);
+  GetLangText("TfrmGeneCondition", Key, Out, Converted, Default);
   return Out;
 }
 

@@ -282,6 +282,25 @@ TEST_P(SchemeWindowTest, AnExistingNameIsReplacedOnlyWhenThePersonSaysSo) {
   EXPECT_NE(Stored("monthly").find("\r\nsecond\r\n"), AnsiString::npos);
   EXPECT_EQ(Listed(), std::vector<AnsiString>{"monthly"});
 
+  // Another window saves the same new name between the dialog's check and
+  // the save: the server keeps the first, and this window says why it did not
+  // save.
+  ui.ExpectModal("TfrmGeneCondition").Act([](TCustomForm& F) {
+    Dialog(F).edConName->SetText("race");
+    Dialog(F).btnOkClick(nullptr);
+    Variant other = CreateOleObject(ServerClassName);
+    Variant params = VarArrayOf({Variant(kDemoProgram), Variant(kDemoAdmin), Variant("01"), Variant("DEMO"),
+                                 Variant("ASTTC")});
+    OleCall(other, "Connect", {ByRef(params)});
+    Variant record = VarArrayOf({Variant("race"), Variant(kDemoAdmin), Variant("20240101"), Variant(kDemoProgram),
+                                 Variant("edtTC001.Text;"), Variant("theirs\r\n"), Variant(false)});
+    ASSERT_EQ(OleCall(other, "InsertConTable", {ByRef(record)}).AsString(), "");
+  });
+  ui.ExpectMessage(GB("保存方案失败!"), mtError).Answer(mrOk);
+  Window->btnInsertClick(nullptr);
+  EXPECT_EQ(Stored("race"), "theirs\r\n");
+  EXPECT_EQ(Listed(), (std::vector<AnsiString>{"monthly", "race"}));
+
   // A blank name is refused in the dialog; cancelling saves nothing.
   ui.ExpectModal("TfrmGeneCondition").Act([](TCustomForm& F) {
     Dialog(F).edConName->SetText("   ");
@@ -291,7 +310,7 @@ TEST_P(SchemeWindowTest, AnExistingNameIsReplacedOnlyWhenThePersonSaysSo) {
   });
   ui.ExpectMessage(GB("方案名不可空白!"), mtError).Answer(mrOk);
   Window->btnInsertClick(nullptr);
-  EXPECT_EQ(Listed(), std::vector<AnsiString>{"monthly"});
+  EXPECT_EQ(Listed(), (std::vector<AnsiString>{"monthly", "race"}));
   ui.VerifyAllAnswered();
 }
 

@@ -99,10 +99,11 @@ void SetRule(TCheckBox* Check, TKwSpinEdit* Amount, TComboBox* Unit, TComboBox* 
 
 TfrmGeneCondition& Dialog(TCustomForm& Form) { return dynamic_cast<TfrmGeneCondition&>(Form); }
 
-class SchemeWindowTest : public ::testing::TestWithParam<TBackendKind> {
+class SchemeWindowFixture : public ::testing::Test {
  protected:
+  virtual TBackendKind Backend() const = 0;
   void SetUp() override {
-    Config = ConfigFor(GetParam(), Folder);
+    Config = ConfigFor(Backend(), Folder);
     TDemoOptions demo;
     demo.Vouchers = 5;
     MakeDemoCompany(Config, demo);
@@ -213,6 +214,17 @@ class SchemeWindowTest : public ::testing::TestWithParam<TBackendKind> {
   TScriptedUIDriver ui;
   TUIDriverScope use{ui};
   std::unique_ptr<TfrmZKPScheme> Window;
+};
+
+class SchemeWindowTest : public SchemeWindowFixture, public ::testing::WithParamInterface<TBackendKind> {
+ protected:
+  TBackendKind Backend() const override { return GetParam(); }
+};
+
+// The pictures are drawn once, on SQLite.
+class SchemeWindowPicture : public SchemeWindowFixture {
+ protected:
+  TBackendKind Backend() const override { return TBackendKind::SQLite; }
 };
 
 TEST_P(SchemeWindowTest, SavedDateEnvironmentsComeBackShiftedOnAnotherDay) {
@@ -528,8 +540,7 @@ TEST_P(SchemeWindowTest, TheSaveDialogOffersTheDateFieldsWithinTheirLimits) {
 // The save dialog on a range panel's row and the window with three schemes,
 // drawn into the test's folder (or into $KW_PICTURE_DIR when it is set, to
 // look at them).
-TEST_P(SchemeWindowTest, PicturesOfTheSaveDialogAndTheSchemeList) {
-  if (GetParam() != TBackendKind::SQLite) GTEST_SKIP() << "the pictures are drawn once";
+TEST_F(SchemeWindowPicture, PicturesOfTheSaveDialogAndTheSchemeList) {
   RegisterStdControlPainters();
   const char* Wanted = getenv("KW_PICTURE_DIR");
   const std::string Dir = Wanted && *Wanted ? Wanted : Folder.Path();

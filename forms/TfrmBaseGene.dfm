@@ -48,24 +48,41 @@ inherited frmBaseGene: TfrmBaseGene
       Align = alTop
       Top = 17
       Height = 24
-      ButtonWidth = 36
+      ButtonWidth = 46
+      ButtonHeight = 22
       Flat = True
       Images = ImageList1
       ShowCaptions = True
       List = True
       object btnInsert: TToolButton
+        Left = 0
+        Top = 0
+        Width = 46
+        Height = 22
         Caption = '保存(&S)'
         ImageIndex = 0
       end
       object btnOpen: TToolButton
+        Left = 46
+        Top = 0
+        Width = 46
+        Height = 22
         Caption = '开启(&O)'
         ImageIndex = 1
       end
       object btnDelete: TToolButton
+        Left = 92
+        Top = 0
+        Width = 46
+        Height = 22
         Caption = '删除(&D)'
         ImageIndex = 2
       end
       object ToolButton1: TToolButton
+        Left = 138
+        Top = 0
+        Width = 13
+        Height = 22
         Style = tbsDropDown
         ImageIndex = 3
       end

@@ -6,6 +6,7 @@
 #include "platform/rtl/AnsiText.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/Numbers.h"
+#include "platform/vcl/Bitmap.h"
 #include "platform/vcl/FormText.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/ImgList.h"
@@ -173,6 +174,15 @@ TPageControl::~TPageControl() {
 TTabSheet* TPageControl::Pages(int Index) const {
   if (Index < 0 || Index >= PageCount()) IndexError(Index);
   return FPages[Index];
+}
+
+void TPageControl::AdjustClientRect(TRect& Rect) const {
+  // The tab row is a line of the control's font and a margin of 6, as the
+  // tabs are drawn; the frame around the pages takes 4 on every side.
+  TBitmap Scratch(1, 1);
+  Scratch.Canvas()->SetFont(Font());
+  const int TabRow = Scratch.Canvas()->TextHeight("Ag") + 6;
+  Rect = TRect{Rect.Left + 4, Rect.Top + TabRow + 4, Rect.Right - 4, Rect.Bottom - 4};
 }
 
 void TPageControl::InsertPage(TTabSheet* Page) {

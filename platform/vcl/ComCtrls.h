@@ -110,6 +110,8 @@ class TPageControl : public TWinControl {
   TNotifyEvent OnChange;
 
  protected:
+  // The pages fill the frame below the row of tabs.
+  void AdjustClientRect(TRect& Rect) const override;
   // Asks OnChanging; true when the page may change.
   virtual bool CanChange();
   virtual void Change();

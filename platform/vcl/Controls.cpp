@@ -393,10 +393,14 @@ void TWinControl::NotifyControls(UINT Msg) {
   for (TControl* c : children) c->Perform(Msg);
 }
 
+void TWinControl::AdjustClientRect(TRect&) const {}
+
 void TWinControl::Realign() {
   if (FAligning || IsLoading(this) || ComponentState().Contains(csDestroying)) return;
   FAligning = true;
-  int left = 0, top = 0, right = ClientWidth(), bottom = ClientHeight();
+  TRect area{0, 0, ClientWidth(), ClientHeight()};
+  AdjustClientRect(area);
+  int left = area.Left, top = area.Top, right = area.Right, bottom = area.Bottom;
   auto place = [&](TAlign align) {
     std::vector<TControl*> list;
     for (TControl* c : FControls)

@@ -22,6 +22,8 @@
 #include "platform/vcl/TypeInfo.h"
 #include "platform/vcl/WindowSystem.h"
 
+struct TRect;
+
 class TFont;
 class TWinControl;
 class TCustomForm;
@@ -230,8 +232,12 @@ class TWinControl : public TControl {
   void Broadcast(TMessage& Message);
   // Sends Message to every child control.
   void NotifyControls(UINT Msg);
-  // Lays out the aligned children (top, bottom, left, right, then client).
+  // Lays out the aligned children (top, bottom, left, right, then client)
+  // in the client area less what AdjustClientRect takes off.
   void Realign();
+  // The part of the client area aligned children may fill; a page control
+  // keeps its tabs and frame out of it.
+  virtual void AdjustClientRect(TRect& Rect) const;
   // Asked when a control inside this one is to be shown: a container that
   // shows one child at a time (a page control) brings it forward. The
   // default passes the request up.

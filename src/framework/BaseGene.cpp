@@ -223,7 +223,9 @@ bool TfrmBaseGene::Initialize(const Variant& Params) {
     CompanyCode = VarToStr(Params[1]);
     AfterParams();
 
-    if (!SameText(Name().substr(3, 3), ProgramCode.substr(0, 3))) {
+    // "frmZKP..." belongs to the program codes "ZKP...".
+    const AnsiString WindowPart = Name().size() > 3 ? Name().substr(3, 3) : AnsiString();
+    if (!SameText(WindowPart, ProgramCode.substr(0, 3))) {
       ReportMessage("E;000036");
       RequestClose();
       return true;
@@ -242,6 +244,9 @@ bool TfrmBaseGene::Initialize(const Variant& Params) {
     return true;
   } catch (const Exception& E) {
     RecordError(E.Message);
+    return false;
+  } catch (const std::exception& E) {
+    RecordError(E.what());
     return false;
   }
 }
@@ -531,8 +536,9 @@ void TfrmBaseGene::FormKeyDown(TObject*, unsigned short& Key, TShiftState Shift)
     case VK_PRIOR:
     case VK_NEXT:
       if (Ctrl) {
+        const bool Forward = Key == VK_NEXT;
         Key = 0;
-        pgOption->SelectNextPage(Key == VK_NEXT);
+        pgOption->SelectNextPage(Forward);
       }
       return;
     case VK_RETURN:
@@ -640,7 +646,8 @@ void TfrmBaseGene::F2Action(unsigned short, TWinControl* Control) {
   if (Control != edPrintDate) return;
   AnsiString Result;
   PickDate(edPrintDate->Text(), DateType() > 3, Result);
-  edPrintDate->SetText(Result);
+  // Without a date picker the date typed stays.
+  if (!Result.empty()) edPrintDate->SetText(Result);
 }
 
 // ---- Operations the levels below give their meaning ----------------------------------------------

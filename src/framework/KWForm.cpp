@@ -3,6 +3,7 @@
 #include <cassert>
 #include <vector>
 
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Buttons.h"
@@ -156,8 +157,14 @@ void TKWForm::ApplyChain(TComponent* Target, bool WholeChain, const TClassInfo& 
   for (const AnsiString& Name : Names) {
     LangController->SetLangPackageName(Name);
     if (!FileExists(LangController->FileName())) continue;
-    LangController->SetActive(true);
-    LangController->GetReader()->ReadComponent(Target);
+    // A file that cannot be read leaves the window's own texts: it must not
+    // keep the window from showing.
+    try {
+      LangController->SetActive(true);
+      LangController->GetReader()->ReadComponent(Target);
+    } catch (const Exception&) {
+      LangController->SetActive(false);
+    }
   }
 }
 

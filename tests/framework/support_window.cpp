@@ -1,13 +1,11 @@
-#include <unistd.h>
+#include <stdlib.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "appserver/DemoData.h"
 #include "appserver/ServerObject.h"
-#include "host/HostManager.h"
 #include "platform/com/ComObj.h"
 #include "platform/rtl/Files.h"
 #include "platform/vcl/Application.h"
@@ -16,6 +14,7 @@
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/WindowSystem.h"
 #include "tests/framework/window_fixture.h"
+#include "tests/host/support_demo.h"
 
 KW_REGISTER_FORM(TfrmZKPTest)
 KW_REGISTER_FORM(TfrmZKPHosted)
@@ -53,37 +52,22 @@ namespace kw_framework_test {
 
 namespace {
 
-struct TDemo {
-  std::filesystem::path Path;
-  TDemoInstallation Installation;
+// The host tests' demo installation, made the one this process reads: the
+// registry file names it, and the in-process server class is registered.
+struct TDemoSetup {
   std::string ClientIni;
-  TDemo() {
-    Path = std::filesystem::temp_directory_path() / ("kw_framework_test_" + std::to_string(getpid()));
-    std::filesystem::remove_all(Path);
-    std::filesystem::create_directories(Path);
-    TDemoOptions Options;
-    Options.Vouchers = 12;
-    Installation = CreateDemoInstallation(Path.string(), Options);
-    ::setenv("KWE_REGISTRY", Installation.RegistryFile.c_str(), 1);
-    std::ifstream In(Installation.Folder + "TandrilC.ini", std::ios::binary);
+  TDemoSetup() {
+    const TDemoInstallation& Demo = DemoInstallation();
+    ::setenv("KWE_REGISTRY", Demo.RegistryFile.c_str(), 1);
+    std::ifstream In(Demo.Folder + "TandrilC.ini", std::ios::binary);
     ClientIni.assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
     RegisterServerObject();
-    THostSettings Settings;
-    Settings.Database = ReadServerDatabaseConfig(Installation.Folder);
-    Settings.UserCode = kDemoAdmin;
-    Settings.CompanyCode = "01";
-    Settings.CompanyDatabase = "DEMO";
-    RegisterHostManager(Settings);
-  }
-  ~TDemo() {
-    std::error_code Ignored;
-    std::filesystem::remove_all(Path, Ignored);
   }
 };
 
-TDemo& Demo() {
-  static TDemo D;
-  return D;
+TDemoSetup& DemoSetup() {
+  static TDemoSetup S;
+  return S;
 }
 
 }  // namespace
@@ -95,11 +79,11 @@ Variant DemoParams() {
   return VarArrayOf({AnsiString(kDemoAdmin), AnsiString("01"), AnsiString("DEMO"), 0, Rights});
 }
 
-const AnsiString& DemoFolder() { return Demo().Installation.Folder; }
+const AnsiString& DemoFolder() { return DemoInstallation().Folder; }
 
 Variant NewHost() {
-  Demo();
-  return CreateOleObject(HostClassName);
+  DemoSetup();
+  return NewDemoHost();
 }
 
 void WriteClientIni(const std::string& Text) {
@@ -108,11 +92,11 @@ void WriteClientIni(const std::string& Text) {
     std::filesystem::remove(File);
     return;
   }
-  std::ofstream(File, std::ios::binary | std::ios::trunc) << (Text.empty() ? Demo().ClientIni : Text);
+  std::ofstream(File, std::ios::binary | std::ios::trunc) << (Text.empty() ? DemoSetup().ClientIni : Text);
 }
 
 void OptionWindowTest::SetUp() {
-  Demo();
+  DemoSetup();
   use = std::make_unique<TUIDriverScope>(ui);
 }
 

@@ -203,6 +203,35 @@ TEST_F(BaseGeneTest, EnterMovesOnThroughFieldsMemosGridsAndPages) {
   EXPECT_EQ(W->ActiveControl(), W->grdLines);
 }
 
+TEST_F(BaseGeneTest, PageKeysAndF2) {
+  TfrmZKPTest* W = OpenWindow();
+  W->Show();
+  struct TCase {
+    unsigned short Key;
+    TShiftState Shift;
+    TTabSheet* TfrmZKPTest::*Page;
+  };
+  const TCase Cases[] = {
+      {VK_NEXT, {ssCtrl}, &TfrmZKPTest::tsOption2},
+      {VK_PRIOR, {ssCtrl}, &TfrmZKPTest::tsOption1},
+      {VK_TAB, {ssCtrl}, &TfrmZKPTest::tsOption2},
+      {VK_TAB, {ssCtrl, ssShift}, &TfrmZKPTest::tsOption1},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Key);
+    Press(C.Key, C.Shift);
+    EXPECT_EQ(W->pgOption->ActivePage(), W->*C.Page);
+  }
+  // F2 on the print date asks the host's date picker; this host has no
+  // lookup window (the window did not ask for one), so the date stays.
+  W->pgOption->SetActivePage(W->tsOption2);
+  W->edPrintDate->SetFocus();
+  W->edPrintDate->SetText("2024/03/05");
+  Press(VK_F2);
+  EXPECT_EQ(W->edPrintDate->Text(), "2024/03/05");
+  EXPECT_TRUE(ui.Questions().empty());
+}
+
 TEST_F(BaseGeneTest, PutRangeStoresTheDatesInOrder) {
   TfrmZKPTest* W = OpenWindow();
   struct TCase {

@@ -178,6 +178,14 @@ TEST_F(KWFormLanguage, ShowingAppliesTheFilesOfTheClassChainOldestFirst) {
   Derived->ApplyLanguageFiles(Derived.get(), false);
   EXPECT_EQ(Derived->Caption(), "own");
 
+  // A file that cannot be read is passed over: the window still shows.
+  Write("MultiLanguage/CHS/TfrmLangC.Lng", R"(<TfrmLangC Caption="broken)");
+  std::unique_ptr<TfrmLangC> Broken(CreateForm<TfrmLangC>(nullptr));
+  Broken->Show();
+  EXPECT_TRUE(Broken->Visible());
+  EXPECT_EQ(Broken->Caption(), "level B");
+  Broken->Hide();
+
   // Language texts by class and key, with the default otherwise.
   AnsiString Text;
   Derived->GetLangText("TfrmLangB", "sKey", Text, true, "default");

@@ -59,6 +59,12 @@ TEST_F(OptionWindowPicture, TheBaseLayoutDrawnAsAPicture) {
   EXPECT_EQ(W->pnlCondition->Height(), W->ClientHeight() - 43);
   EXPECT_GE(W->pgOption->Left(), W->Splitter1->Left() + W->Splitter1->Width());
   EXPECT_EQ(W->pgOption->Left() + W->pgOption->Width(), W->ClientWidth());
+  // The tool bar's buttons side by side within the scheme panel.
+  EXPECT_GE(W->btnOpen->Left(), W->btnInsert->Left() + W->btnInsert->Width());
+  EXPECT_GE(W->btnDelete->Left(), W->btnOpen->Left() + W->btnOpen->Width());
+  EXPECT_LE(W->ToolButton1->Left() + W->ToolButton1->Width(), W->pnlCondition->Width());
+  // The pages sit below their tabs.
+  EXPECT_GT(W->tsOption2->Top(), 10);
   // The system page laid out on first showing.
   EXPECT_TRUE(W->SystemPageReady);
   EXPECT_EQ(W->lblToday->Left(), 8);

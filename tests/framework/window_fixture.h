@@ -1,7 +1,7 @@
 #pragma once
-// What the option-window tests share: a demo installation with its company
-// database (made once per test program, removed when it ends) that the
-// in-process application server and the host stand-in read, the scripted UI
+// What the option-window tests share: the host tests' demo installation with
+// its company database (made once per test program, removed when it ends),
+// which the in-process application server and the host stand-in read, the scripted UI
 // driver, and two test windows named so that their program code matches the
 // plug-in's file "ZKPW31C.so": TfrmZKPTest (an option window with a few
 // controls of its own and switches to deliver too few option items) and

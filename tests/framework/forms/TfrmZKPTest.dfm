@@ -35,8 +35,10 @@ inherited frmZKPTest: TfrmZKPTest
       end
     end
   end
-  inherited btnOk: TButton
-    OnClick = btnOkClick
+  inherited Panel1: TPanel
+    inherited btnOk: TButton
+      OnClick = btnOkClick
+    end
   end
   inherited MainMidas: TSocketConnection
     ServerName = 'Brannok.Class1'

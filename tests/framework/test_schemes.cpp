@@ -45,6 +45,7 @@ class TfrmZKPScheme : public TfrmBaseGene {
   void AddControls() {
     selTC003 = Add<TSelectPanel>("selTC003", 8);
     selTC003->SetCaption(GB("取得日期"));
+    selTC003->SetWidth(330);
     edtTC004 = Add<TMaskEdit>("edtTC004", 60);
     edtTC001 = Add<TEdit>("edtTC001", 90);
     cboTC015 = Add<TComboBox>("cboTC015", 120);

@@ -38,6 +38,7 @@ KW_REGISTER_FORM(TfrmBaseGene)
 
 void TfrmBaseGene::PublishMembers(TPublisher<TfrmBaseGene>& P) {
   PublishHelperMembers(P);
+  PublishSchemeMembers(P);
   KW_PUBLISH_METHOD(P, TfrmBaseGene, FormClose);
   KW_PUBLISH_METHOD(P, TfrmBaseGene, FormDestroy);
   KW_PUBLISH_METHOD(P, TfrmBaseGene, FormKeyDown);
@@ -652,9 +653,6 @@ void TfrmBaseGene::F2Action(unsigned short, TWinControl* Control) {
 // ---- Operations the levels below give their meaning ----------------------------------------------
 
 void TfrmBaseGene::ConnectionPrepared(TSocketConnection*) {}
-bool TfrmBaseGene::SaveScheme(const Variant&, const AnsiString&, int) { return false; }
-bool TfrmBaseGene::ApplyScheme(const Variant&, const Variant&) { return false; }
-void TfrmBaseGene::LoadSchemeList() {}
 void TfrmBaseGene::SchemeOpened() {}
 void TfrmBaseGene::RunMode(int) {}
 void TfrmBaseGene::BeforeApplyValue(TComponent*, const Variant&) {}

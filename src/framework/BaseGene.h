@@ -410,4 +410,70 @@ class TfrmBaseGene : public TKWForm {
   void PaintRequired(TComponent* Component, int Part);
   bool IsBlank(TControl* Control);
   void FocusMissing(TControl* Control);
+
+  // Condition schemes: declared below and defined in BaseGeneSchemes.cpp; the
+  // save dialog is GeneConditionCF.h, the date environment SchemeDateEnv.h.
+ public:
+  // ---- Condition schemes (BaseGeneSchemes.cpp) -------------------------------------
+  // The scheme panel on the left keeps named states of the window on the
+  // application server, per user and program. SaveScheme, ApplyScheme,
+  // LoadSchemeList, SchemeOpened and the apply hooks are the virtual
+  // operations above; a scheme is a property list ("Component.Property;"
+  // entries) and one value line per entry, each ended by CR LF.
+
+  // The entries a save stores. The base starts it empty; the report option
+  // window lists its controls in it.
+  AnsiString SchemeControlList;
+  // The date-environment rows of the last save dialog, one text a row.
+  TStringList DateEnvRows;
+  // Why the last save or apply failed: the server's answer or the error's
+  // text; empty after a success.
+  AnsiString LastSchemeError;
+
+  // Save: the active field's exit check, the save dialog, SaveScheme with
+  // SchemeControlList, the list again. A failed save is shown with its
+  // reason.
+  void btnInsertClick(TObject* Sender);
+  // Open (also the list's double click and the menu): applies the selected
+  // scheme; a scheme that does not fit is reported as "R;200235".
+  void btnOpenClick(TObject* Sender);
+  // Delete after a confirmation; the server's refusal is raised.
+  void btnDeleteClick(TObject* Sender);
+  // In-place rename; refused names keep the old one, the server's refusal
+  // is shown and raised.
+  void lstConditionEdited(TObject* Sender, class TListItem* Item, AnsiString& S);
+  // Cycles the list's view style through the published handlers below.
+  void ToolButton1Click(TObject* Sender);
+  void ViewIconExecute(TObject* Sender);
+  void ViewSmallIconExecute(TObject* Sender);
+  void ViewListExecute(TObject* Sender);
+  void ViewReportExecute(TObject* Sender);
+
+  // The date environment's result for one date field: "yyyymmdd" ("yyyymm"
+  // for a year-month field); for a selection panel its begin and end
+  // separated by the character 3.
+  AnsiString EncodeDateEnv(TControl* Control);
+  // The value line of one property-list entry.
+  AnsiString EncodeSchemeValue(const AnsiString& Entry);
+  // Binds the panel's handlers (where the layout left them unbound), makes
+  // the menus' items and the list's columns. Runs once, from LoadSchemeList.
+  void SetupSchemePanel();
+
+  // Publishes the handlers above; the class's own publishing calls it.
+  static void PublishSchemeMembers(TPublisher<TfrmBaseGene>& P);
+
+ private:
+  // Applies one value line; false for a property of a kind a line cannot
+  // hold. A line the control cannot take raises.
+  bool ApplySchemeLine(TComponent* Component, const AnsiString& Property, const AnsiString& Line);
+  // A stored "yyyymmdd" as the window shows dates; raises for a text that
+  // is not a date.
+  AnsiString StoredDateText(const AnsiString& Date8);
+  void SetSchemeView(int Style);
+  AnsiString SchemeText(const char* Key, const AnsiString& Default);
+  void ShowSchemeError(const char* Key, const AnsiString& Default);
+  AnsiString SchemeNameForDatabase(const AnsiString& Name);
+  Variant SchemeKey(const AnsiString& Name);
+
+  bool SchemePanelReady = false;
 };

@@ -180,15 +180,3 @@ void TPageMetafile::Shrink() {
   FRecords.shrink_to_fit();
   FText.shrink_to_fit();
 }
-
-int PageToPixels(TPageUnit Value, int Dpi) {
-  // 2540 hundredths of a millimetre to the inch; round half away from zero
-  // so a length and its negation map symmetrically.
-  double Pixels = static_cast<double>(Value) * Dpi / 2540.0;
-  return static_cast<int>(std::lround(Pixels));
-}
-
-TPageUnit PixelsToPage(int Pixels, int Dpi) {
-  if (Dpi <= 0) return 0;
-  return static_cast<TPageUnit>(std::lround(static_cast<double>(Pixels) * 2540.0 / Dpi));
-}

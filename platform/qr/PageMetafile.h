@@ -19,13 +19,11 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/qr/PageUnits.h"
 #include "platform/rtl/AnsiStrings.h"
 #include "platform/vcl/Graphics.h"
 
 class TBitmap;
-
-// 1/100 mm: A4 is 21000 x 29700.
-using TPageUnit = int32_t;
 
 struct TPageRect {
   TPageUnit Left = 0;
@@ -165,9 +163,3 @@ class TPageMetafile {
   std::vector<TPageRecord> FRecords;
   std::string FText;
 };
-
-// Conversions used everywhere pages meet devices.
-inline TPageUnit MMToPage(double Millimetres) { return static_cast<TPageUnit>(Millimetres * 100 + (Millimetres >= 0 ? 0.5 : -0.5)); }
-// Pixels at Dpi (rounded) of a page length, and back.
-int PageToPixels(TPageUnit Value, int Dpi);
-TPageUnit PixelsToPage(int Pixels, int Dpi);

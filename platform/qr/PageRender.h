@@ -1,17 +1,13 @@
 #pragma once
-// Drawing report pages onto bitmaps: the one routine every output uses (the
-// preview, picture export, the print back ends).
+// Drawing report pages onto bitmaps: the page player (PagePlayer.h) playing
+// pages onto the raster painter (RasterPainter.h). The preview, picture
+// export and the raster print files draw through it.
 //
 // A page is mapped onto a destination rectangle of the bitmap, with
 // independent horizontal and vertical scales; the rectangle may lie partly
 // outside the bitmap (picture export cuts margins that way). Nothing is drawn
-// outside the rectangle or the bitmap. Text is drawn with the real fonts at
-// the vertical resolution; when the two scales differ, glyphs keep their
-// shapes and only their positions follow the horizontal scale, so a text
-// still fills the same part of its box.
-//
-// Drawing goes straight into 24-bit scan lines with cached glyph coverage;
-// other pixel formats are drawn through a 24-bit copy.
+// outside the rectangle or the bitmap. Other pixel formats than 24 bits are
+// drawn through a 24-bit copy.
 
 #include <memory>
 
@@ -20,8 +16,8 @@ class TPageMetafile;
 class TPageResources;
 struct TRect;
 
-// Holds what drawing many pages can share: fonts resolved per size, text
-// layouts per font and text. One renderer per thread; it may serve pages of
+// Holds what drawing many pages can share: the player's text layouts and the
+// painter's glyph look-ups. One renderer per thread; it may serve pages of
 // any number of stores (the caches check the resources they were made from).
 class TPageRenderer {
  public:

@@ -13,12 +13,11 @@
 #include <mutex>
 #include <string>
 
-#include "platform/qr/PageRender.h"
+#include "platform/qr/PageMetafile.h"
+#include "platform/qr/PageOutput.h"
 #include "platform/qr/PageStore.h"
-#include "platform/qr/PdfPrintFile.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/Files.h"
-#include "platform/vcl/Bitmap.h"
 #include "platform/vcl/CommonDialogs.h"
 
 extern char** environ;
@@ -127,30 +126,130 @@ std::string Trimmed(std::string S) {
   return S;
 }
 
-// Renders the chosen pages of the job into a PDF file.
-int WritePdf(const TPageStore& Store, int From, int To, int Copies, bool Collate, int Dpi,
-             const AnsiString& FileName, const AnsiString& Title) {
-  TPdfPrintFile pdf(FileName, Title);
-  TPageRenderer renderer;
-  TBitmap bitmap;
-  auto add = [&](int n, int times) {
-    const TPageMetafile* page = Store.Page(n);
-    if (!page) throw EPrinter("Page " + std::to_string(n) + " of the report is not there any more.");
-    renderer.Render(*page, Store.Resources(), Dpi, bitmap);
-    double w = page->Width() * 72.0 / 2540.0, h = page->Height() * 72.0 / 2540.0;
-    for (int i = 0; i < times; ++i) pdf.AddPage(bitmap, w, h);
-  };
-  if (Collate) {
-    for (int c = 0; c < Copies; ++c)
-      for (int n = From; n <= To; ++n) add(n, 1);
-  } else {
-    for (int n = From; n <= To; ++n) add(n, Copies);
+// The printer a job names: by name, by index, or the first configured.
+const TPrinterEntry& ChoosePrinter(const TPrinterConfig& Config, const AnsiString& Name, int Index) {
+  if (Config.Printers.empty()) throw EPrinter("There is no printer installed.");
+  if (!Name.empty()) {
+    for (const TPrinterEntry& p : Config.Printers)
+      if (p.Name == Name) return p;
+    throw EPrinter("Printer \"" + Name + "\" is not installed.");
   }
-  pdf.Finish();
-  return pdf.PageCount();
+  if (Index == -1) return Config.Printers.front();
+  if (Index >= 0 && Index < static_cast<int>(Config.Printers.size())) return Config.Printers[Index];
+  throw EPrinter("Printer index out of range");
 }
 
+// A print job as a page output: the PDF document (into the printer's folder,
+// or a temporary file handed to lp), and its delivery.
+class TPrinterOutput : public TPageOutput {
+ public:
+  TPrinterOutput(const TPrinterConfig& Config, const TPrinterEntry& Printer, const TPageOutputJob& Job)
+      : FConfig(Config), FPrinter(Printer), FJob(Job) {
+    TPageOutputJob document = Job;
+    if (Printer.Queue.empty()) {
+      AnsiString folder = !Job.OutputFolder.empty() ? Job.OutputFolder : Config.OutputFolder;
+      if (folder.empty()) folder = GetCurrentDir();
+      if (!ForceDirectories(folder))
+        throw EPrinter("Cannot create the print folder \"" + folder + "\". " + SysErrorMessage(GetLastOSError()));
+      document.FileName = UniqueFileName(folder, FileStem(Job.Title), ".pdf");
+    } else {
+      // The program is looked for before any page is drawn, so a machine
+      // without the CUPS client says so at once.
+      FLp = FindProgram(Config.LpProgram);
+      if (FLp.empty())
+        throw EPrinter("Cannot print to \"" + Printer.Name + "\": the print command \"" + Config.LpProgram +
+                       "\" was not found. Install the CUPS client programs or print to the PDF printer.");
+      document.FileName = UniqueFileName(ExpandFileName(GetTempPath()),
+                                         "kwprint-" + std::to_string(getpid()) + "-" + FileStem(Job.Title), ".pdf");
+      FSpooled = document.FileName;
+    }
+    FFileName = document.FileName;
+    FDocument = PdfDocumentOutput().Create(document);
+  }
+
+  ~TPrinterOutput() override {
+    FDocument.reset();
+    if (!FSpooled.empty()) DeleteFile(FSpooled);
+  }
+
+  // A queue makes the copies: the document holds one set.
+  bool MakesCopies() const override { return !FPrinter.Queue.empty(); }
+  void Begin(int Pages) override { FDocument->Begin(Pages); }
+
+  void Page(const TPageMetafile& Page, const TPageResources& Resources) override {
+    if (FPageWidth == 0) FPageWidth = Page.Width(), FPageHeight = Page.Height();
+    FDocument->Page(Page, Resources);
+  }
+
+  void Finish() override {
+    FDocument->Finish();
+    if (FPrinter.Queue.empty()) return;
+    std::string output;
+    int status = Run(FLp, LpArguments(FPrinter.Queue, FJob, FPageWidth, FPageHeight, ToSystemPath(FSpooled)), output);
+    FJobOutput = Trimmed(output);
+    if (status != 0)
+      throw EPrinter("Printing to \"" + FPrinter.Name + "\" failed (" + FConfig.LpProgram + " ended with code " +
+                     std::to_string(status) + ")" + (FJobOutput.empty() ? "." : ": " + FJobOutput));
+  }
+
+  AnsiString Result() const override { return FPrinter.Queue.empty() ? FFileName : FJobOutput; }
+  const AnsiString& FileName() const { return FFileName; }
+  const AnsiString& JobOutput() const { return FJobOutput; }
+
+ private:
+  TPrinterConfig FConfig;
+  TPrinterEntry FPrinter;
+  TPageOutputJob FJob;
+  std::string FLp;
+  AnsiString FFileName;
+  AnsiString FSpooled;  // the temporary file handed to lp, removed afterwards
+  AnsiString FJobOutput;
+  std::unique_ptr<TPageOutput> FDocument;
+  TPageUnit FPageWidth = 0, FPageHeight = 0;
+};
+
 }  // namespace
+
+AnsiString LpMediaName(TPageUnit Width, TPageUnit Height) {
+  TPageUnit shortSide = std::min(Width, Height), longSide = std::max(Width, Height);
+  static const struct {
+    const char* Name;
+    TPageUnit Short, Long;
+  } sizes[] = {{"A3", 29700, 42000}, {"A4", 21000, 29700}, {"A5", 14800, 21000}, {"A6", 10500, 14800},
+               {"Letter", 21590, 27940}, {"Legal", 21590, 35560}};
+  for (const auto& s : sizes)
+    if (std::abs(shortSide - s.Short) <= 100 && std::abs(longSide - s.Long) <= 100) return s.Name;
+  // A size of its own, in millimetres to a tenth.
+  auto mm = [](TPageUnit v) {
+    std::string t = std::to_string((v + 5) / 10);
+    if (t.size() == 1) t.insert(0, "0");
+    t.insert(t.size() - 1, ".");
+    if (t.back() == '0') t.resize(t.size() - 2);
+    return t;
+  };
+  return "Custom." + mm(shortSide) + "x" + mm(longSide) + "mm";
+}
+
+std::vector<std::string> LpArguments(const AnsiString& Queue, const TPageOutputJob& Job, TPageUnit PageWidth,
+                                     TPageUnit PageHeight, const std::string& File) {
+  int copies = std::max(1, Job.Copies);
+  std::vector<std::string> args{"-d", ToSystemPath(Queue), "-n", std::to_string(copies), "-o",
+                                copies > 1 && !Job.Collate ? "collate=false" : "collate=true"};
+  // The sheet as it lies in the printer and the way the page lies on it, so
+  // a landscape voucher prints across its own paper instead of being turned
+  // and shrunk onto the queue's default sheet.
+  if (PageWidth > 0 && PageHeight > 0) {
+    args.insert(args.end(), {"-o", "media=" + LpMediaName(PageWidth, PageHeight), "-o",
+                             PageWidth > PageHeight ? "orientation-requested=4" : "orientation-requested=3"});
+  }
+  if (!Job.Title.empty()) {
+    args.push_back("-t");
+    args.push_back(AnsiToUtf8(Job.Title, GetACP()));
+  }
+  // An absolute path: lp cannot take it for an option.
+  args.push_back(File);
+  return args;
+}
 
 TPrinterConfig PrinterConfig() {
   std::lock_guard lock(ConfigLock);
@@ -174,75 +273,40 @@ void PrintPageStore(const TPageStore& Store, const TPrintJobSettings& Settings) 
 
 TPrintJobResult PrintPageStoreEx(const TPageStore& Store, const TPrintJobSettings& Settings) {
   TPrinterConfig config = PrinterConfig();
-  if (config.Printers.empty()) throw EPrinter("There is no printer installed.");
-  const TPrinterEntry* printer = nullptr;
-  if (!Settings.PrinterName.empty()) {
-    for (const TPrinterEntry& p : config.Printers)
-      if (p.Name == Settings.PrinterName) printer = &p;
-    if (!printer) throw EPrinter("Printer \"" + Settings.PrinterName + "\" is not installed.");
-  } else if (Settings.PrinterIndex == -1) {
-    printer = &config.Printers.front();
-  } else if (Settings.PrinterIndex >= 0 && Settings.PrinterIndex < static_cast<int>(config.Printers.size())) {
-    printer = &config.Printers[Settings.PrinterIndex];
-  } else {
-    throw EPrinter("Printer index out of range");
-  }
+  const TPrinterEntry& printer = ChoosePrinter(config, Settings.PrinterName, Settings.PrinterIndex);
+  TPageSelection selection{Settings.FromPage, Settings.ToPage, std::max(1, Settings.Copies), Settings.Collate};
+  int from = 0, to = 0;
+  if (!ResolvePageRange(selection, Store.PageCount(), from, to)) throw EPrinter("There are no pages to print");
 
-  int count = Store.PageCount();
-  int from = 1, to = count;
-  if (Settings.FromPage != 0 || Settings.ToPage != 0) {
-    from = std::max(1, Settings.FromPage);
-    to = Settings.ToPage == 0 ? count : std::min(count, Settings.ToPage);
-  }
-  if (count == 0 || from > to) throw EPrinter("There are no pages to print");
-  int copies = std::max(1, Settings.Copies);
-  int dpi = Settings.Dpi > 0 ? Settings.Dpi : 200;
-  AnsiString title = Settings.Title;
-
+  TPageOutputJob job;
+  job.Title = Settings.Title;
+  job.Dpi = Settings.Dpi > 0 ? Settings.Dpi : 200;
+  job.OutputFolder = Settings.OutputFolder;
+  job.Copies = selection.Copies;
+  job.Collate = selection.Collate;
+  TPrinterOutput output(config, printer, job);
   TPrintJobResult result;
-  result.Printer = printer->Name;
-  result.Pages = to - from + 1;
-
-  if (printer->Queue.empty()) {
-    AnsiString folder = !Settings.OutputFolder.empty() ? Settings.OutputFolder : config.OutputFolder;
-    if (folder.empty()) folder = GetCurrentDir();
-    if (!ForceDirectories(folder))
-      throw EPrinter("Cannot create the print folder \"" + folder + "\". " + SysErrorMessage(GetLastOSError()));
-    result.FileName = UniqueFileName(folder, FileStem(title), ".pdf");
-    WritePdf(Store, from, to, copies, Settings.Collate, dpi, result.FileName, title);
-    return result;
+  result.Printer = printer.Name;
+  result.FileName = output.FileName();
+  try {
+    result.Pages = OutputPages(Store, selection, output);
+  } catch (const EPrinter&) {
+    throw;
+  } catch (const EPageOutput& e) {
+    throw EPrinter(e.Message);
   }
-
-  // A CUPS queue: the same document handed to lp, which spools it. The
-  // program is looked for before any page is drawn, so a machine without
-  // the CUPS client says so at once.
-  std::string lp = FindProgram(config.LpProgram);
-  if (lp.empty())
-    throw EPrinter("Cannot print to \"" + printer->Name + "\": the print command \"" + config.LpProgram +
-                   "\" was not found. Install the CUPS client programs or print to the PDF printer.");
-  AnsiString temp = UniqueFileName(ExpandFileName(GetTempPath()), "kwprint-" + std::to_string(getpid()) + "-" + FileStem(title), ".pdf");
-  result.FileName = temp;
-  struct TRemove {
-    AnsiString Name;
-    ~TRemove() { DeleteFile(Name); }
-  } remove{temp};
-  // Copies are lp's: the document holds one set.
-  WritePdf(Store, from, to, 1, true, dpi, temp, title);
-  std::vector<std::string> args{"-d", ToSystemPath(printer->Queue), "-n", std::to_string(copies), "-o",
-                                copies > 1 && !Settings.Collate ? "collate=false" : "collate=true"};
-  if (!title.empty()) {
-    args.push_back("-t");
-    args.push_back(AnsiToUtf8(title, GetACP()));
-  }
-  // An absolute path: lp cannot take it for an option.
-  args.push_back(ToSystemPath(temp));
-  std::string output;
-  int status = Run(lp, args, output);
-  result.JobOutput = Trimmed(output);
-  if (status != 0)
-    throw EPrinter("Printing to \"" + printer->Name + "\" failed (" + config.LpProgram + " ended with code " +
-                   std::to_string(status) + ")" + (result.JobOutput.empty() ? "." : ": " + result.JobOutput));
+  result.JobOutput = output.JobOutput();
   return result;
+}
+
+TPageOutputClass PrinterOutput() {
+  TPageOutputClass c;
+  c.Name = "Printer";
+  c.Create = [](const TPageOutputJob& Job) -> std::unique_ptr<TPageOutput> {
+    TPrinterConfig config = PrinterConfig();
+    return std::make_unique<TPrinterOutput>(config, ChoosePrinter(config, Job.Printer, -1), Job);
+  };
+  return c;
 }
 
 bool ExecutePrinterSetup(TPrintJobSettings& Settings, int MaxPage) {

@@ -7,8 +7,11 @@
 // The printers a job can choose from, and where the file printer writes, are
 // the process's printer configuration below.
 
+#include <string>
 #include <vector>
 
+#include "platform/qr/PageOutput.h"
+#include "platform/qr/PageUnits.h"
 #include "platform/rtl/AnsiStrings.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -17,7 +20,7 @@ struct TPrinterSetup;
 
 // A print job that cannot be done: no pages, an unknown printer, a folder
 // that cannot be written, a missing or failing `lp`.
-KW_DECLARE_EXCEPTION(EPrinter, Exception)
+KW_DECLARE_EXCEPTION(EPrinter, EPageOutput)
 
 // One printer a job can go to. An empty Queue is the file printer.
 struct TPrinterEntry {
@@ -62,10 +65,20 @@ struct TPrintJobResult {
   AnsiString JobOutput; // what `lp` answered (queue)
 };
 
-// Prints the store's pages. Raises EPrinter when the job cannot be done; a
-// job never reports success without having written or submitted its file.
+// Prints the store's pages: the page output "Printer" (PageOutput.h) for the
+// chosen printer, fed by OutputPages. Raises EPrinter when the job cannot be
+// done; a job never reports success without having written or submitted its
+// file.
 void PrintPageStore(const TPageStore& Store, const TPrintJobSettings& Settings);
 TPrintJobResult PrintPageStoreEx(const TPageStore& Store, const TPrintJobSettings& Settings);
+
+// What `lp` is given for a job on Queue whose pages measure PageWidth x
+// PageHeight: the queue, copies, collation, the sheet (a paper name lp knows,
+// else "Custom.<w>x<h>mm", the short side first) and the page's orientation
+// on it, the title, and File.
+std::vector<std::string> LpArguments(const AnsiString& Queue, const TPageOutputJob& Job, TPageUnit PageWidth,
+                                     TPageUnit PageHeight, const std::string& File);
+AnsiString LpMediaName(TPageUnit Width, TPageUnit Height);
 
 // The printer setup dialog through the UI driver, filled from and written
 // back to Settings (printer, copies, collation, page range). MaxPage bounds

@@ -28,16 +28,6 @@ KW_REGISTER_CLASS(TQRImage)
 
 // ---- Page writer ---------------------------------------------------------------------
 
-namespace {
-
-// Texts are measured at this resolution and converted to page units: fine
-// enough that rounding stays below a hundredth of a millimetre a character.
-constexpr int MeasureDpi = 600;
-
-TPageUnit MeasuredToPage(double Pixels) { return static_cast<TPageUnit>(std::lround(Pixels * 2540.0 / MeasureDpi)); }
-
-}  // namespace
-
 struct TQRPageWriter::TFontEntry {
   // What the entry was made from; a font changed by an event gets new values.
   AnsiString Name;

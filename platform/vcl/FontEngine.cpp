@@ -137,6 +137,8 @@ TFaceRec* TFontEngine::TImpl::OpenFace(const TFaceInfo& Info, bool Embolden, boo
   }
   auto rec = std::make_unique<TFaceRec>();
   rec->Info = Info;
+  rec->Info.Embolden = Embolden;
+  rec->Info.Oblique = Oblique;
   rec->Embolden = Embolden;
   rec->Oblique = Oblique;
   rec->Id = static_cast<int>(Faces.size());
@@ -384,10 +386,23 @@ void TFontEngine::Layout(const TFont& Font, const AnsiString& Text, int PixelsPe
       }
     }
     const TGlyphImage* g = FImpl->Glyph(*use, ppem, gi);
-    Out.Glyphs.push_back({g, pen});
+    Out.Glyphs.push_back({g, pen, c, gi, use->Id});
     pen += g->Advance;
   }
   Out.Width = pen;
+}
+
+TFaceInfo TFontEngine::FaceInfo(int Face) {
+  std::lock_guard lock(FImpl->Mutex);
+  if (Face < 0 || static_cast<size_t>(Face) >= FImpl->Faces.size()) return {};
+  return FImpl->Faces[Face]->Info;
+}
+
+const TGlyphImage* TFontEngine::GlyphImage(int Face, uint32_t Index, int Ppem) {
+  std::lock_guard lock(FImpl->Mutex);
+  static const TGlyphImage none;
+  if (Face < 0 || static_cast<size_t>(Face) >= FImpl->Faces.size()) return &none;
+  return FImpl->Glyph(*FImpl->Faces[Face], std::clamp(Ppem, 1, 0xFFFF), Index);
 }
 
 TFontMetrics TFontEngine::Metrics(const TFont& Font, int PixelsPerInch) {

@@ -37,6 +37,10 @@ struct TFaceInfo {
   // The face is none of the families the name maps to: fontconfig fell back
   // to whatever it had.
   bool Fallback = false;
+  // Bold or italic asked of a face without such a design: the outlines are
+  // emboldened or slanted when drawn.
+  bool Embolden = false;
+  bool Oblique = false;
 };
 
 struct TFontMetrics {
@@ -61,6 +65,9 @@ struct TGlyphImage {
 struct TPlacedGlyph {
   const TGlyphImage* Glyph;
   int X;  // pen position from the start of the text
+  char32_t Char = 0;   // the character it shows
+  uint32_t Index = 0;  // glyph number in its face
+  int Face = -1;       // the face it comes from (FaceInfo); the linked Song face for characters the font lacks
 };
 
 struct TTextLayout {
@@ -91,8 +98,14 @@ class TFontEngine {
   int TextHeight(const TFont& Font, const AnsiString& Text, int PixelsPerInch = 96) {
     return TextExtent(Font, Text, PixelsPerInch).cy;
   }
-  // Glyphs and pen positions of Text, for drawing.
+  // Glyphs and pen positions of Text, for drawing: one glyph for each
+  // character the font's charset decodes the bytes to.
   void Layout(const TFont& Font, const AnsiString& Text, int PixelsPerInch, TTextLayout& Out);
+
+  // The face a placed glyph names, and that glyph drawn at Ppem pixels to
+  // the em (the pointer stays valid for the life of the engine).
+  TFaceInfo FaceInfo(int Face);
+  const TGlyphImage* GlyphImage(int Face, uint32_t Index, int Ppem);
 
   // The configuration file in use (KW_FONTS_CONF in the environment, else the
   // one of the source tree).

@@ -292,8 +292,10 @@ TEST_F(PrintTest, QueueJobsGoThroughLp) {
   TPrintJobResult result = PrintPageStoreEx(store, job);
   EXPECT_EQ(result.Printer, "Office");
   EXPECT_EQ(result.JobOutput, "request id is office_queue-17 (1 file(s))");
-  std::vector<std::string> expected{"-d", "office_queue", "-n", "2", "-o", "collate=false", "-t", "Vouchers",
-                                    result.FileName};
+  // The 6 x 4 inch pages lie across a sheet of their own size.
+  std::vector<std::string> expected{"-d", "office_queue", "-n", "2", "-o", "collate=false",
+                                    "-o", "media=Custom.101.6x152.4mm", "-o", "orientation-requested=4",
+                                    "-t", "Vouchers", result.FileName};
   EXPECT_EQ(LpArgs(), expected);
   // One set of the chosen pages went to the queue (lp makes the copies),
   // and the spooled file is not left behind.

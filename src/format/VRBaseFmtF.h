@@ -1,0 +1,203 @@
+#pragma once
+// TfrmVRBaseFmt: the base of every layout ("format") window. It is an
+// invisible window that owns the report QuickRep1 with its two data sets and
+// is where one report run happens: the option window that owns it hands over
+// the user's values and the query, asks it to bind and fetch the data, and
+// then to preview or print. The same window is what users redesign at run
+// time (DreamDesigner1) and what stored layouts are read into. Its layout is
+// forms/TfrmVRBaseFmt.dfm.
+//
+// The order the option window relies on: create it owned by the option
+// window (which implements IVRFormatOwner), set FormatName, let pending
+// messages run, hand over the public values below, BindData, OpenData(Sql)
+// (1 rows, 0 none, -1 failure), then PrintCountMode 0 and Preview, or
+// PrintCountMode 1 and Print; read back the printer index; free the window.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/rtl/AnsiStrings.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/Variant.h"
+#include "platform/vcl/Events.h"
+#include "src/framework/KWForm.h"
+
+class TClientDataSet;
+class TDataSource;
+class TDreamDesigner;
+class TMemo;
+class TMenuItem;
+class TPopupMenu;
+class TQRLabel;
+class TQRProgressForm;
+class TQuickRep;
+class IVRFormatOwner;
+
+// When a voucher counts as printed (PrintCountMode).
+enum : int { pcmPreview = 0, pcmPrint = 1, pcmSend = 2 };
+
+// The layout commands of the designer's menu and the keyboard: Ctrl+S saves,
+// Ctrl+N saves under a new name, Ctrl+Alt+L loads a layout from a local file;
+// saving to a local file is a menu command only.
+enum class TLayoutCommand { None, Save, SaveAs, SaveLocal, LoadLocal };
+// The command of a key; other keys, and any other combination of Shift, Ctrl
+// and Alt, give None.
+TLayoutCommand LayoutCommandForKey(unsigned short Key, TShiftState Shift);
+
+class TfrmVRBaseFmt : public TKWForm {
+  KW_DECLARE_CLASS(TfrmVRBaseFmt, TKWForm)
+  KW_PUBLISHED(TfrmVRBaseFmt)
+ public:
+  explicit TfrmVRBaseFmt(TComponent* AOwner);
+  ~TfrmVRBaseFmt() override;
+
+  // ---- Components of the form description -----------------------------------------
+  TClientDataSet* ClientDataSet1 = nullptr;
+  TQuickRep* QuickRep1 = nullptr;
+  TClientDataSet* ClientDataSet2 = nullptr;
+  TDreamDesigner* DreamDesigner1 = nullptr;
+  TPopupMenu* PopupMenu1 = nullptr;
+  TDataSource* dsBarCode = nullptr;
+  TMemo* memoChCapital = nullptr;
+  TMenuItem* miDel = nullptr;
+  TQRLabel* qrLostFocus = nullptr;
+
+  // ---- Values handed over by the option window ------------------------------------
+  // "<New>" while no stored layout is in use.
+  AnsiString FormatName = "<New>";
+  AnsiString ProgramCode;
+  AnsiString CompanyCode;
+  AnsiString CompanyDbName;
+  AnsiString UserCode;
+  int DateType = 1;  // 1..5, the date styles of the option window
+  AnsiString DateSeparator;
+  // "Name=value" lines, not owned.
+  TStrings* SysParams = nullptr;
+  // The company's lines, not owned; line 1 is the company name.
+  TStrings* CompanyInfo = nullptr;
+  Variant Validator;
+  Variant Counter;
+  // Bit 0: e-mail allowed, bit 1: fax allowed.
+  int SendModes = 0;
+  // pcmPreview, pcmPrint or pcmSend; see CountPrint.
+  int PrintCountMode = pcmPreview;
+
+  // ---- State ---------------------------------------------------------------------
+  // Recipients and pages registered for sending by the last generation.
+  TStringList SendList;
+  // Names of the layout components added at run time.
+  TStringList AddedComponents;
+  // The client installation folder, a prefix of the window's file names.
+  AnsiString ClientPath;
+  bool SaveOk = false;
+  bool Saved = false;
+  // The longest layout name accepted, in bytes.
+  int MaxNameLength = 0;
+  // Pages started by the current (or last) generation.
+  int PageCount = 0;
+  bool SendFailed = false;
+  int ImageDpi = 96;
+  bool CancelRequested = false;
+  AnsiString BackgroundFile;
+  // Copies of the converter's interface and database modes (0 without an
+  // owner: the window is then not converted either).
+  uint8_t UIConvertMode = 0;
+  uint8_t DBConvertMode = 0;
+  bool KeepHorzMargin = true;
+  bool KeepVertMargin = true;
+  // The words of capital amounts, memoChCapital lines 0 to 19.
+  AnsiString CapitalWords[20];
+  // The application server's object, fetched from the owner by BindData.
+  Variant AppServer;
+  // Why the last OpenMainData failed (the server's message), else empty.
+  AnsiString OpenError;
+
+  // ---- Event handlers of the form description -------------------------------------
+  void FormCreate(TObject* Sender) override;
+  virtual void FormDestroy(TObject* Sender);
+  virtual void FormClose(TObject* Sender, TCloseAction& Action);
+  virtual void FormKeyDown(TObject* Sender, unsigned short& Key, TShiftState Shift);
+  // Every generation pass starts here: the send list and the page count
+  // start again.
+  virtual void QuickRep1BeforePrint(TQuickRep* Sender, bool& PrintReport);
+  // The preview pass begins: the progress window follows the printer.
+  virtual void QuickRep1Preview(TObject* Sender);
+  virtual void QuickRep1StartPage(TQuickRep* Sender);
+  // The designer was switched on or off; off tells the owner design ended.
+  virtual void DreamDesigner1ActiveChanged(TObject* Sender);
+  // The layout commands of the designer's menu (the form's menus see their
+  // shortcuts before OnKeyDown does).
+  void nuSaveClick(TObject* Sender);
+  void nuSaveAsClick(TObject* Sender);
+  void nuSaveLocClick(TObject* Sender);
+  void nuLoadLocClick(TObject* Sender);
+
+  // ---- Operations ------------------------------------------------------------------
+  // Print handler of asterisk texts; the base prints the text as it is.
+  virtual void OnAsteriskPrint(TObject* Sender, AnsiString& Value);
+  // Points the data sets at the owner's connection (providers "Provider1"
+  // and "Provider2"), takes the server object, binds ConvertPrintText to the
+  // data texts when the database needs its texts converted, and feeds the
+  // barcode source from ClientDataSet1. Raises without an owner that
+  // implements IVRFormatOwner.
+  virtual void BindData();
+  // Fetches the rows of Sql: 1 rows, 0 no rows, -1 failure. The base window
+  // has no query of its own and answers 0; layouts use OpenMainData.
+  virtual int OpenData(const AnsiString& Sql);
+  // Print handler: the text in the interface's code page (direction
+  // DBConvertMode); a failing conversion leaves it unchanged.
+  virtual void ConvertPrintText(TObject* Sender, AnsiString& Value);
+  // Called before design mode starts; nothing in the base.
+  virtual void PrepareDesign();
+
+  // Builds the pages into QuickRep1's printer without showing a preview:
+  // every other top-level window but the option window is disabled and the
+  // progress window shown meanwhile; afterwards (also on failure) the
+  // windows are enabled and the window active before is activated again.
+  // True when the printer finished and generation was not cancelled.
+  bool Generate();
+  // Generates and shows the pages in the preview window, modally. Nothing
+  // is shown when generation fails or is cancelled.
+  void Preview();
+  // Generates and prints the pages through the report's printer. The
+  // vouchers counted during generation reach the server only once the job
+  // was delivered: a run that is cancelled or whose job fails prints
+  // nothing and counts nothing. True when the job was delivered.
+  bool Print();
+  // Switches design mode: PrepareDesign, the window maximised, the designer
+  // on or off.
+  void SetDesignMode(bool On);
+  // Counts a voucher as printed or sent: Params holds table, column and
+  // condition ("$$ASTTC", "TC016", "TC001='..' and TC002='..'"). In preview
+  // mode nothing happens and nobody is called (0). While sending, the
+  // server's UpdatePrintCount is called at once and its answer returned;
+  // while printing directly the request waits for the job (see Print) and 0
+  // is answered. A failing server call raises.
+  int CountPrint(const Variant& Params);
+  // Count requests of the current direct print that wait for the job.
+  size_t PendingPrintCounts() const { return FPendingCounts.size(); }
+
+  // The value of a system parameter: the text after "=" on the line of
+  // SysParams that starts with Name and "="; empty when there is none.
+  AnsiString SysParam(const AnsiString& Name) const;
+  // The option window that owns this window, or nullptr.
+  IVRFormatOwner* FormatOwner() const;
+  // The progress window while Generate runs, else nullptr.
+  TQRProgressForm* ProgressForm() const { return FProgress; }
+
+ protected:
+  // What OpenData does for a layout over ClientDataSet1: closes it, hands
+  // Sql to its provider as the next statement and opens it. 1 when rows
+  // came, 0 (and closed again) when none, -1 when fetching raised.
+  int OpenMainData(const AnsiString& Sql);
+  // A layout command of the menu or the keyboard (format storage carries
+  // them out); the base window stores no layouts and ignores them.
+  virtual void RunLayoutCommand(TLayoutCommand Command);
+
+ private:
+  void BindConvertPrintText();
+  void SendPendingCounts();
+
+  TQRProgressForm* FProgress = nullptr;
+  std::vector<Variant> FPendingCounts;
+};

@@ -167,7 +167,16 @@ void TfrmVRBaseOpt::DeclareOptions() {
   TfrmBaseGene::DeclareOptions();
   FeatureFlags |= 7;
   cboDateType->SetItemIndex(DateType() - 1);
-  CheckDateField(edPrintDate, true);
+  {
+    // Preparing the field reports its (empty) result, which would empty the
+    // messages pending from the parameters; they must still stop the
+    // connection.
+    const AnsiString Codes = PendingCodes, Texts = PendingTexts;
+    if (CheckDateField(edPrintDate, true)) {
+      PendingCodes = Codes;
+      PendingTexts = Texts;
+    }
+  }
   AnsiString Today;
   FormatDateByType(DateType(), GetSysValue("Sys002"), Date(), Today);
   edPrintDate->SetText(Today);
@@ -185,8 +194,9 @@ void TfrmVRBaseOpt::DeclareOptions() {
 }
 
 bool TfrmVRBaseOpt::Initialize(const Variant& Params) {
+  // A second call changes nothing.
+  if (!CompanyCode.empty()) return false;
   const bool Result = TfrmBaseGene::Initialize(Params);
-  if (!Result && !VarIsDispatch(ServerObject)) return Result;
   try {
     if (VarIsDispatch(ServerObject)) {
       Variant Session = VarArrayOf({ProgramCode, UserCode, CompanyCode, CompanyDatabase, MainTable});

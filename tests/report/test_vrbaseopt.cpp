@@ -14,6 +14,7 @@
 
 #include "appserver/DemoData.h"
 #include "appserver/ServerObject.h"
+#include "appserver/SqlBackend.h"
 #include "host/HostManager.h"
 #include "platform/com/AutoServer.h"
 #include "platform/com/ComObj.h"
@@ -490,6 +491,30 @@ TEST_P(ReportWindowTest, InitialisationReadsTheCompanyAndTheOutputDefaults) {
   EXPECT_EQ(Window->SendMode, 0);
   EXPECT_EQ(Stops(Window->rgSendType), 1);
   EXPECT_EQ(Window->cboSendStatus->ItemIndex(), 2);
+}
+
+// The company's system values: the date type preselected, the years counted
+// from 1911 left out, the send page hidden.
+TEST_P(ReportWindowTest, SystemValuesShapeTheDateAndSendOptions) {
+  struct TCase {
+    const char* DateType;
+    const char* RocYears;
+    const char* Sending;
+    int Selected, Types;
+    bool SendPage;
+  };
+  for (const TCase& C : {TCase{"3", "2", "Y", 2, 3, true}, TCase{"5", "1", "N", 4, 5, false}}) {
+    {
+      std::unique_ptr<TSqlBackend> Db = OpenCompanyDatabase(Config, "DEMO");
+      for (auto [Key, Value] : {std::pair{"Sys001", C.DateType}, std::pair{"Sys026", C.RocYears},
+                                std::pair{"Sys042", C.Sending}})
+        Db->Execute("UPDATE ADMSS SET SS003 = ? WHERE SS002 = ?", {Variant(Value), Variant(Key)});
+    }
+    Open();
+    EXPECT_EQ(Window->cboDateType->ItemIndex(), C.Selected) << C.DateType;
+    EXPECT_EQ(Window->cboDateType->Items()->Count(), C.Types) << C.RocYears;
+    EXPECT_EQ(Window->tsFEP->TabVisible(), C.SendPage) << C.Sending;
+  }
 }
 
 // ---- Design, printer, paper -------------------------------------------------------------

@@ -582,7 +582,6 @@ int TfrmVRBaseOpt::LoadFormatWindow(const AnsiString& Sql) {
 TCustomRemoteServer* TfrmVRBaseOpt::FormatConnection() { return MainMidas; }
 
 Variant TfrmVRBaseOpt::FetchServerObject() {
-  if (ServerIsLocal && VarIsDispatch(ServerObject)) return ServerObject;
   ServerObject = MainMidas->GetServer();
   return ServerObject;
 }

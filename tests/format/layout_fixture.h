@@ -3,6 +3,8 @@
 // detail lines, forms/TfrmTestFmt.dfm) over the demo vouchers, used by the
 // layout window's tests and by the report option window's tests.
 
+#include <map>
+
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/Fields.h"
 #include "platform/qr/QRCtrls.h"
@@ -69,3 +71,18 @@ class TfrmTestFmt : public TfrmVRBaseFmt {
   std::vector<TLayoutCommand> Commands;
 };
 
+
+// Voucher type/number -> print count (TC016) of the vouchers Where selects,
+// as the server has them, read through Server.
+inline std::map<AnsiString, int> VoucherPrintCounts(TCustomRemoteServer* Server, const AnsiString& Where = "") {
+  TClientDataSet Counts(nullptr);
+  Counts.SetRemoteServer(Server);
+  Counts.SetProviderName("Provider2");
+  Counts.SetCommandText("SELECT TC001, TC002, TC016 FROM $$ASTTC " + Where);
+  Counts.Open();
+  std::map<AnsiString, int> Result;
+  for (Counts.First(); !Counts.Eof(); Counts.Next())
+    Result[Counts.FieldByName("TC001")->AsString() + "/" + Counts.FieldByName("TC002")->AsString()] =
+        Counts.FieldByName("TC016")->AsInteger();
+  return Result;
+}

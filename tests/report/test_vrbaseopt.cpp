@@ -177,16 +177,7 @@ class ReportWindowTest : public UITest, public ::testing::WithParamInterface<TBa
 
   // Voucher type/number -> print count (TC016), as the server has them.
   std::map<AnsiString, int> PrintCounts(const AnsiString& Where = "") {
-    TClientDataSet Counts(nullptr);
-    Counts.SetRemoteServer(Window->MainMidas);
-    Counts.SetProviderName("Provider2");
-    Counts.SetCommandText("SELECT TC001, TC002, TC016 FROM $$ASTTC " + Where);
-    Counts.Open();
-    std::map<AnsiString, int> Result;
-    for (Counts.First(); !Counts.Eof(); Counts.Next())
-      Result[Counts.FieldByName("TC001")->AsString() + "/" + Counts.FieldByName("TC002")->AsString()] =
-          Counts.FieldByName("TC016")->AsInteger();
-    return Result;
+    return VoucherPrintCounts(Window->MainMidas, Where);
   }
   std::vector<std::filesystem::path> FilesIn(const std::string& Path) const {
     std::vector<std::filesystem::path> Files;
@@ -397,6 +388,15 @@ TEST_P(ReportWindowTest, LayoutListFollowsTheOptionStateAndDeletes) {
   Window->btnDelFormStype->Click();
   Window->LoadLayoutList();
   EXPECT_EQ(LayoutItems(), (std::vector<AnsiString>{"<New>", "Plain"}));
+
+  // A name with a quote is only a name.
+  StoreLayout("O'Brien", "");
+  Window->LoadLayoutList();
+  Window->cboFormStyleName->SetText("O'Brien");
+  ui.ExpectMessage(GB("确认删除选中的凭证格式吗?"), mtWarning).Answer(mrYes);
+  ui.ExpectMessage(GB("删除成功!"), mtInformation).Answer(mrOk);
+  Window->btnDelFormStype->Click();
+  EXPECT_EQ(LayoutItems(), (std::vector<AnsiString>{"<New>", "Plain"}));
   ui.VerifyAllAnswered();
 }
 
@@ -583,16 +583,7 @@ class ReportCommandTest : public ReportWindowTest {
     ReportWindowTest::TearDown();
   }
   std::map<AnsiString, int> Counts(const AnsiString& Where = "") {
-    TClientDataSet Counts(nullptr);
-    Counts.SetRemoteServer(Opened->MainMidas);
-    Counts.SetProviderName("Provider2");
-    Counts.SetCommandText("SELECT TC001, TC002, TC016 FROM $$ASTTC " + Where);
-    Counts.Open();
-    std::map<AnsiString, int> Result;
-    for (Counts.First(); !Counts.Eof(); Counts.Next())
-      Result[Counts.FieldByName("TC001")->AsString() + "/" + Counts.FieldByName("TC002")->AsString()] =
-          Counts.FieldByName("TC016")->AsInteger();
-    return Result;
+    return VoucherPrintCounts(Opened->MainMidas, Where);
   }
 
   std::unique_ptr<TDLLBaseController> Ctrl;

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 
@@ -627,6 +628,27 @@ TEST_P(ReportCommandTest, RunExportAndCloseDesignReachTheWindow) {
   EXPECT_EQ(Opened->DesignWindow, nullptr);
   EXPECT_TRUE(Opened->Enabled());
   EXPECT_EQ(LayoutWindows(), 0);
+  ui.VerifyAllAnswered();
+}
+
+// A host request uses the layout the user saved as default for its key.
+TEST_P(ReportCommandTest, HostRequestsUseTheUsersSavedLayout) {
+  Variant Lines = VarArrayOf({Variant("inherited frmTestFmt: TfrmTestFmt"), Variant("end")});
+  Variant Key = VarArrayOf({"01", kDemoAdmin, "", "TfrmTestFmt", "Western", "", ""});
+  ASSERT_EQ(OleCall(Opened->ServerObject, "RunInsUpdSQL", {Variant(false), Lines, Key, Variant(1)}).AsInteger(), 1);
+  Opened->LoadLayoutList();
+  const std::string UserDef = Installation().Folder + "UserDef.ini";
+  std::ofstream(UserDef) << "ZKPW31_A1=Western\n";
+  AnsiString Used;
+  ui.ExpectModal("frmVRPreview").Act([&](TCustomForm& Form) {
+    Used = dynamic_cast<TfrmVRBaseFmt*>(Form.Owner())->FormatName;
+    Form.Close();
+  });
+  EXPECT_EQ(Ctrl->RunCommand(6, VarArrayOf({true, VarArrayOf({"A1", "A1"})})), 0);
+  std::filesystem::remove(UserDef);
+  EXPECT_EQ(Opened->FormatNameFromHost, "Western");
+  EXPECT_EQ(Opened->cboFormStyleName->Text(), "Western");
+  EXPECT_EQ(Used, "Western");
   ui.VerifyAllAnswered();
 }
 

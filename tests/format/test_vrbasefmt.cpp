@@ -38,76 +38,9 @@
 #include "src/framework/BaseGene.h"
 #include "tests/appserver/appserver_fixture.h"
 #include "tests/appserver/report_statement.h"
+#include "tests/format/layout_fixture.h"
 #include "tests/host/support_demo.h"
 #include "tests/vcl/ui_fixture.h"
-
-// ---- The test report ---------------------------------------------------------------------
-
-// One voucher a group: its header counts the voucher when it starts; the
-// detail band prints its lines. The hooks let a test act while pages are made.
-class TfrmTestFmt : public TfrmVRBaseFmt {
-  KW_DECLARE_CLASS(TfrmTestFmt, TfrmVRBaseFmt)
-  KW_PUBLISHED(TfrmTestFmt)
- public:
-  explicit TfrmTestFmt(TComponent* AOwner) : TfrmVRBaseFmt(AOwner) {}
-
-  TQRGroup* QRGroup = nullptr;
-  TQRDBText* txtTC001 = nullptr;
-  TQRDBText* txtTC027 = nullptr;
-  TQRDBText* txtTC032 = nullptr;
-
-  int OpenData(const AnsiString& Sql) override { return OpenMainData(Sql); }
-
-  void QuickRep1BeforePrint(TQuickRep* Sender, bool& PrintReport) override {
-    TfrmVRBaseFmt::QuickRep1BeforePrint(Sender, PrintReport);
-    Voucher.clear();
-    ++Passes;
-  }
-  void QuickRep1StartPage(TQuickRep* Sender) override {
-    TfrmVRBaseFmt::QuickRep1StartPage(Sender);
-    // What the first pass saw (later ones may run under a modal preview).
-    if (PageCount == 1 && Passes == 1) {
-      ProgressShown = ProgressForm() != nullptr && ProgressForm()->Visible();
-      auto* Options = dynamic_cast<TCustomForm*>(Owner());
-      OptionWindowEnabled = Options && IsWindowEnabled(Options->Handle());
-      if (Other) OtherWindowEnabled = IsWindowEnabled(Other->Handle());
-    }
-    // What a person does while the progress window shows.
-    if (PageCount == EscapeAtPage) PressKey(VK_ESCAPE);
-    if (PageCount == FailAtPage) throw Exception("The page cannot be made");
-  }
-  void QRGroupBeforePrint(TQRCustomBand*, bool&) {
-    const AnsiString Type = ClientDataSet1->FieldByName("TC001")->AsString();
-    const AnsiString Number = ClientDataSet1->FieldByName("TC002")->AsString();
-    if (Type + "/" + Number == Voucher) return;
-    Voucher = Type + "/" + Number;
-    CountPrint(VarArrayOf({Variant("$$ASTTC"), Variant("TC016"),
-                           Variant("TC001='" + Type + "' and TC002='" + Number + "'")}));
-  }
-  void txtTC027Print(TObject*, AnsiString& Value) { Value = "[" + Value + "]"; }
-  void RunLayoutCommand(TLayoutCommand Command) override { Commands.push_back(Command); }
-
-  AnsiString Voucher;
-  int Passes = 0;
-  int EscapeAtPage = 0;
-  int FailAtPage = 0;
-  TCustomForm* Other = nullptr;
-  bool ProgressShown = false;
-  bool OptionWindowEnabled = false;
-  bool OtherWindowEnabled = true;
-  std::vector<TLayoutCommand> Commands;
-};
-
-KW_REGISTER_FORM(TfrmTestFmt)
-
-void TfrmTestFmt::PublishMembers(TPublisher<TfrmTestFmt>& P) {
-  KW_PUBLISH_FIELD(P, TfrmTestFmt, QRGroup);
-  KW_PUBLISH_FIELD(P, TfrmTestFmt, txtTC001);
-  KW_PUBLISH_FIELD(P, TfrmTestFmt, txtTC027);
-  KW_PUBLISH_FIELD(P, TfrmTestFmt, txtTC032);
-  KW_PUBLISH_METHOD(P, TfrmTestFmt, QRGroupBeforePrint);
-  KW_PUBLISH_METHOD(P, TfrmTestFmt, txtTC027Print);
-}
 
 // What a finished run left behind, read before the layout window is freed.
 struct TRunRecord {
@@ -260,16 +193,7 @@ class LayoutWindowTest : public UITest, public ::testing::WithParamInterface<TBa
 
   // Voucher type/number -> print count (TC016), as the server has them.
   std::map<AnsiString, int> PrintCounts(const AnsiString& Where = "") {
-    TClientDataSet Counts(nullptr);
-    Counts.SetRemoteServer(Options->MainMidas);
-    Counts.SetProviderName("Provider2");
-    Counts.SetCommandText("SELECT TC001, TC002, TC016 FROM $$ASTTC " + Where);
-    Counts.Open();
-    std::map<AnsiString, int> Result;
-    for (Counts.First(); !Counts.Eof(); Counts.Next())
-      Result[Counts.FieldByName("TC001")->AsString() + "/" + Counts.FieldByName("TC002")->AsString()] =
-          Counts.FieldByName("TC016")->AsInteger();
-    return Result;
+    return VoucherPrintCounts(Options->MainMidas, Where);
   }
 
   // Another window of the program, shown beside the option window (which is

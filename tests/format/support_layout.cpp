@@ -1,0 +1,15 @@
+#include "tests/format/layout_fixture.h"
+
+#include "platform/vcl/FormClass.h"
+
+KW_REGISTER_FORM(TfrmTestFmt)
+
+void TfrmTestFmt::PublishMembers(TPublisher<TfrmTestFmt>& P) {
+  KW_PUBLISH_FIELD(P, TfrmTestFmt, QRGroup);
+  KW_PUBLISH_FIELD(P, TfrmTestFmt, txtTC001);
+  KW_PUBLISH_FIELD(P, TfrmTestFmt, txtTC027);
+  KW_PUBLISH_FIELD(P, TfrmTestFmt, txtTC032);
+  KW_PUBLISH_METHOD(P, TfrmTestFmt, QRGroupBeforePrint);
+  KW_PUBLISH_METHOD(P, TfrmTestFmt, txtTC027Print);
+}
+

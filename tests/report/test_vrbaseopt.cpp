@@ -1,0 +1,660 @@
+// The report option window base over real report runs: a small report of
+// the test suite (one condition, the voucher type, over the demo vouchers,
+// printed through the two-band test layout) initialised by the host's
+// parameters, connected to the in-process application server on SQLite and
+// on PostgreSQL, driven by its buttons, by the controller's commands and by
+// the scripted UI driver's answers.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+
+#include "appserver/DemoData.h"
+#include "appserver/ServerObject.h"
+#include "appserver/SqlBackend.h"
+#include "host/HostManager.h"
+#include "platform/com/AutoServer.h"
+#include "platform/com/ComObj.h"
+#include "platform/db/ClientDataSet.h"
+#include "platform/db/Fields.h"
+#include "platform/db/SocketConnection.h"
+#include "platform/designer/DreamDesigner.h"
+#include "platform/qr/PrintBackend.h"
+#include "platform/qr/QRPreview.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Numbers.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/FormClass.h"
+#include "platform/vcl/StdCtrls.h"
+#include "src/boundary/DLLFunc.h"
+#include "src/boundary/DLLVRCtrller.h"
+#include "src/controls/ExtPage.h"
+#include "src/controls/F2Button.h"
+#include "src/controls/KwRadioGroup.h"
+#include "src/format/VRPreviewF.h"
+#include "src/report/LibStrsSql.h"
+#include "src/report/VRBaseOptF.h"
+#include "tests/appserver/appserver_fixture.h"
+#include "tests/appserver/report_statement.h"
+#include "tests/format/layout_fixture.h"
+
+// ---- The test report --------------------------------------------------------------------
+
+// One option of its own, the voucher type; the statement is the asset
+// voucher report's with that condition. Its name matches the plug-in file's
+// program code.
+class TfrmZKPReport : public TfrmVRBaseOpt {
+  KW_DECLARE_CLASS(TfrmZKPReport, TfrmVRBaseOpt)
+ public:
+  explicit TfrmZKPReport(TComponent* AOwner) : TfrmVRBaseOpt(AOwner) {}
+
+  void AfterConstruction() override {
+    TfrmVRBaseOpt::AfterConstruction();
+    SetName("frmZKPReport");
+    edtTC001 = NewComponent<TEdit>(this);
+    edtTC001->SetName("edtTC001");
+    edtTC001->SetParent(tsOption1);
+    MainTable = "ASTTC";
+    SendStatusColumn = "TC033";
+  }
+  void DeclareOptions() override {
+    TfrmVRBaseOpt::DeclareOptions();
+    AddOptionCount(1);
+    // A fax number typed in the window, or the supplier's e-mail address.
+    SendRoutes = "FAX,,;EMAIL,TC046,PURMA002";
+    SetFormatClass(&TfrmTestFmt::StaticClass());
+  }
+  bool GetOptionCaptions(Variant& Captions, int Index) override {
+    if (!TfrmVRBaseOpt::GetOptionCaptions(Captions, Index)) return false;
+    Captions[1] = VarArrayOf({"TC001", "edtTC001"});
+    return true;
+  }
+  bool GetOptionValues(Variant& Values, int Index) override {
+    if (!TfrmVRBaseOpt::GetOptionValues(Values, Index)) return false;
+    Values[1] = edtTC001->Text();
+    return true;
+  }
+  void BuildQuery(int Mode, const Variant& Options) override {
+    TfrmVRBaseOpt::BuildQuery(Mode, Options);
+    SetSelectPart(BadStatement ? "SELECT NO_SUCH_COLUMN" : kwtest::kReportSelect);
+    SetFromPart(kwtest::kReportFrom);
+    SetJoinPart(kwtest::kReportJoin);
+    AnsiString Where;
+    const Variant Type = Options[1];
+    AddCondition(Where, "TC001", VarArrayOf({AnsiString(1, '\x04'), Type, Type}), ckText);
+    SetWherePart(Where);
+    SetOrderByPart(kwtest::kReportOrder);
+  }
+  void AssembleQuery(AnsiString& Sql) override {
+    TfrmVRBaseOpt::AssembleQuery(Sql);
+    Sql = SelectPart + FromPart + JoinPart + WherePart + OrderByPart;
+    LastSql = Sql;
+  }
+  void AfterDataOpened(TfrmVRBaseFmt* Format) override {
+    TfrmVRBaseOpt::AfterDataOpened(Format);
+    Rows = Format->ClientDataSet1->RecordCount();
+  }
+
+  TEdit* edtTC001 = nullptr;
+  bool BadStatement = false;
+  AnsiString LastSql;
+  int Rows = 0;
+};
+
+KW_REGISTER_FORM(TfrmZKPReport)
+
+namespace {
+
+using kw_test::UITest;
+
+constexpr const char* kModulePath = "/opt/kwe/ZKPW31C.so";
+
+// The demo installation the windows read their configuration from (the
+// company data of each test is made apart from it, on the test's backend).
+const TDemoInstallation& Installation() {
+  static const struct TInstalled {
+    kwtest::TTempFolder Folder;
+    TDemoInstallation Demo;
+    TInstalled() {
+      TDemoOptions Options;
+      Options.Vouchers = 1;
+      Demo = CreateDemoInstallation(Folder.Path() + "/install", Options);
+      ::setenv("KWE_REGISTRY", Demo.RegistryFile.c_str(), 1);
+    }
+  } Installed;
+  return Installed.Demo;
+}
+
+Variant Params(const char* User) {
+  Variant Rights = VarArrayCreate({0, 1, 0, 0}, varVariant);
+  Rights.PutElement({0, 0}, AnsiString("FEP"));
+  Rights.PutElement({1, 0}, true);
+  return VarArrayOf({AnsiString(User), AnsiString("01"), AnsiString("DEMO"), 0, Rights});
+}
+
+class ReportWindowTest : public UITest, public ::testing::WithParamInterface<TBackendKind> {
+ protected:
+  void SetUp() override {
+    UITest::SetUp();
+    Installation();
+    Config = kwtest::ConfigFor(GetParam(), Folder);
+    TDemoOptions Demo;
+    Demo.Vouchers = 24;
+    kwtest::MakeDemoCompany(Config, Demo);
+    SetServerDatabaseConfig(Config);
+    RegisterServerObject();
+    THostSettings Host;
+    Host.Database = Config;
+    Host.UserCode = kDemoAdmin;
+    Host.CompanyCode = "01";
+    Host.CompanyDatabase = "DEMO";
+    RegisterHostManager(Host);
+    PrintFolder = Folder.Path() + "/print";
+    TPrinterConfig Printers;
+    Printers.Printers = {{"PDF", ""}, {"Office", "office"}};
+    Printers.OutputFolder = PrintFolder;
+    SetPrinterConfig(Printers);
+  }
+  void TearDown() override {
+    Window.reset();
+    Application->ProcessMessages();
+    ResetPrinterConfig();
+    UITest::TearDown();
+  }
+
+  TfrmZKPReport* Open(const char* User = kDemoAdmin) {
+    Window.reset(CreateForm<TfrmZKPReport>(nullptr));
+    Window->HostObject = CreateOleObject(HostClassName);
+    Window->SetModulePath(kModulePath);
+    EXPECT_TRUE(Window->Initialize(Params(User))) << Window->PendingTexts;
+    Window->Show();
+    return Window.get();
+  }
+
+  // Voucher type/number -> print count (TC016), as the server has them.
+  std::map<AnsiString, int> PrintCounts(const AnsiString& Where = "") {
+    return VoucherPrintCounts(Window->MainMidas, Where);
+  }
+  std::vector<std::filesystem::path> FilesIn(const std::string& Path) const {
+    std::vector<std::filesystem::path> Files;
+    if (std::filesystem::exists(Path))
+      for (const auto& Entry : std::filesystem::directory_iterator(Path)) Files.push_back(Entry.path());
+    return Files;
+  }
+  static AnsiString Catalogue(const char* Type, const char* Number, std::vector<Variant> Args = {}) {
+    AnsiString Text = VarToStr(OleCall(CreateOleObject(HostClassName), "GetMessage", {Type, Number}));
+    return Args.empty() ? Text : FormatV(Text, std::vector<TVarRec>(Args.begin(), Args.end()));
+  }
+  // A layout of the test layout class stored on the server for an option
+  // state.
+  void StoreLayout(const AnsiString& Name, const AnsiString& State) {
+    Variant Lines = VarArrayOf({Variant("inherited frmTestFmt: TfrmTestFmt"), Variant("end")});
+    Variant Key = VarArrayOf({"01", kDemoAdmin, "", "TfrmTestFmt", Name, "", State});
+    ASSERT_EQ(OleCall(Window->ServerObject, "RunInsUpdSQL", {Variant(false), Lines, Key, Variant(1)}).AsInteger(), 1);
+  }
+  std::vector<AnsiString> LayoutItems() const {
+    std::vector<AnsiString> Items;
+    for (int i = 0; i < Window->cboFormStyleName->Items()->Count(); ++i)
+      Items.push_back(Window->cboFormStyleName->Items()->Strings(i));
+    return Items;
+  }
+  static int LayoutWindows() {
+    int Count = 0;
+    for (int i = 0; i < Screen->CustomFormCount(); ++i)
+      if (dynamic_cast<TfrmVRBaseFmt*>(Screen->CustomForms(i))) ++Count;
+    return Count;
+  }
+
+  kwtest::TTempFolder Folder;
+  TDatabaseConfig Config;
+  std::string PrintFolder;
+  std::unique_ptr<TfrmZKPReport> Window;
+};
+
+// ---- Printing and previewing ------------------------------------------------------------
+
+TEST_P(ReportWindowTest, PrintCountsEachVoucherOnceAndPreviewNever) {
+  Open();
+  const std::map<AnsiString, int> Before = PrintCounts();
+  const std::map<AnsiString, int> Selected = PrintCounts("WHERE TC001 = 'A1'");
+  ASSERT_GT(Selected.size(), 1u);
+  ASSERT_LT(Selected.size(), Before.size());
+  Window->edtTC001->SetText("A1");
+
+  Window->btnOk->Click();
+  EXPECT_NE(Window->LastSql.find("(TC001='A1')"), AnsiString::npos) << Window->LastSql;
+  EXPECT_GE(Window->Rows, static_cast<int>(Selected.size()));
+  EXPECT_EQ(Window->FormatWindow, nullptr);
+  EXPECT_EQ(LayoutWindows(), 0);
+  const std::vector<std::filesystem::path> Printed = FilesIn(PrintFolder);
+  ASSERT_EQ(Printed.size(), 1u);
+  EXPECT_EQ(Printed[0].extension(), ".pdf");
+  std::map<AnsiString, int> After = PrintCounts();
+  for (const auto& [Voucher, Count] : Before)
+    EXPECT_EQ(After.at(Voucher), Count + (Selected.count(Voucher) ? 1 : 0)) << Voucher;
+
+  int Shown = 0;
+  ui.ExpectModal("frmVRPreview").Act([&](TCustomForm& Form) {
+    auto& Preview = dynamic_cast<TfrmVRPreview&>(Form);
+    Shown = Preview.QRPreview->PageCount();
+    Form.Close();
+  });
+  Window->btnPreview->Click();
+  EXPECT_GT(Shown, 1);
+  EXPECT_EQ(PrintCounts(), After);
+  EXPECT_EQ(FilesIn(PrintFolder).size(), 1u);
+  EXPECT_EQ(LayoutWindows(), 0);
+  ui.VerifyAllAnswered();
+}
+
+// The user's rights reach the statement: the accounting group sees only
+// audited vouchers (its row condition) whose status is not void (its table
+// rights), and a direct print counts exactly those.
+TEST_P(ReportWindowTest, RightsLimitTheRowsPrinted) {
+  Open("U003");  // of the accounting group
+  EXPECT_EQ(VarToStr(Window->RightsData[0]), "TC015='Y'");
+  const std::map<AnsiString, int> Before = PrintCounts();
+  // A voucher type with audited and other vouchers.
+  AnsiString Type;
+  std::map<AnsiString, int> Visible;
+  for (const char* Candidate : {"A1", "A2", "A3", "A4", "A5"}) {
+    const AnsiString Where = AnsiString("WHERE TC001 = '") + Candidate + "'";
+    Visible = PrintCounts(Where + " AND TC015 = 'Y' AND TC015 <> 'V'");
+    if (!Visible.empty() && Visible.size() < PrintCounts(Where).size()) {
+      Type = Candidate;
+      break;
+    }
+  }
+  ASSERT_FALSE(Type.empty());
+  Window->edtTC001->SetText(Type);
+  EXPECT_TRUE(Window->RunReport(false));
+  EXPECT_NE(Window->LastSql.find("and (TC015='Y')"), AnsiString::npos) << Window->LastSql;
+  const std::map<AnsiString, int> After = PrintCounts();
+  for (const auto& [Voucher, Count] : Before)
+    EXPECT_EQ(After.at(Voucher), Count + (Visible.count(Voucher) ? 1 : 0)) << Voucher;
+}
+
+// ---- The failure table ------------------------------------------------------------------
+
+TEST_P(ReportWindowTest, FailedFetchAndNoRowsAreReportedAndNothingRuns) {
+  Open();
+  const std::map<AnsiString, int> Before = PrintCounts();
+  const AnsiString Unreadable = Catalogue("E", "000025", {Variant("127.0.0.1"), Variant("211"), Variant(""),
+                                                          Variant(""), Variant(""), Variant("")});
+  const AnsiString NoRows = Catalogue("W", "000006", {Variant("")});
+  Window->edtTC001->SetText("A1");
+  Window->BadStatement = true;
+  for (bool Preview : {false, true}) {
+    ui.ExpectMessage(Unreadable, mtError).Answer(mrOk);
+    EXPECT_FALSE(Window->RunReport(Preview));
+  }
+  Window->BadStatement = false;
+  // A value that tries to leave its quotes is only a type no voucher has.
+  for (const char* Type : {"none", "A1' OR '1'='1"}) {
+    for (bool Preview : {false, true}) {
+      Window->edtTC001->SetText(Type);
+      ui.ExpectMessage(NoRows, mtWarning).Answer(mrOk);
+      EXPECT_FALSE(Window->RunReport(Preview)) << Type;
+    }
+  }
+  EXPECT_EQ(Window->FormatWindow, nullptr);
+  EXPECT_EQ(LayoutWindows(), 0);
+  EXPECT_TRUE(FilesIn(PrintFolder).empty());
+  EXPECT_EQ(PrintCounts(), Before);
+  ui.VerifyAllAnswered();
+}
+
+// The server goes away between the initialisation and the run.
+TEST_P(ReportWindowTest, ServerGoneBeforeTheRun) {
+  Open();
+  TAutoServer Server;
+  Server.AddClass(ServerClassName);
+  Server.Start("127.0.0.1", 0);
+  Window->MainMidas->SetAppServer(Variant());
+  Window->MainMidas->SetPort(Server.Port());
+  Window->MainMidas->Open();
+  Window->ServerIsLocal = false;
+  Window->ServerObject = Window->MainMidas->AppServer();
+  Variant Session = VarArrayOf({kDemoProgram, kDemoAdmin, "01", "DEMO", "ASTTC"});
+  OleCall(Window->ServerObject, "Connect", {ByRef(Session)});
+  Server.Stop();
+
+  Window->edtTC001->SetText("A1");
+  ui.ExpectMessage(Catalogue("E", "000025", {Variant("127.0.0.1"), Variant(IntToStr(Server.Port())), Variant(""),
+                                             Variant(""), Variant(""), Variant("")}),
+                   mtError)
+      .Answer(mrOk);
+  EXPECT_FALSE(Window->RunReport(false));
+  EXPECT_EQ(LayoutWindows(), 0);
+  EXPECT_TRUE(FilesIn(PrintFolder).empty());
+  ui.VerifyAllAnswered();
+}
+
+// Sending by fax needs a number when the route names no address column.
+TEST_P(ReportWindowTest, FaxWithoutNumberStopsTheRun) {
+  Open();
+  Window->edtTC001->SetText("A1");
+  Window->rgSendType->SetItemIndex(1);
+  Window->cboSendWay->SelectItem(0);
+  EXPECT_EQ(Window->SendMode, 2);
+  EXPECT_TRUE(Window->edtFaxEmailData->Enabled());
+  ui.ExpectMessage(Catalogue("E", "000003", {Variant(Window->lblFaxEmail->Caption())}), mtError).Answer(mrOk);
+  EXPECT_FALSE(Window->RunReport(true));
+  EXPECT_EQ(Window->pgOption->ActivePage(), Window->tsFEP);
+  EXPECT_EQ(LayoutWindows(), 0);
+  ui.VerifyAllAnswered();
+}
+
+TEST_P(ReportWindowTest, LayoutListFollowsTheOptionStateAndDeletes) {
+  Open();
+  StoreLayout("Plain", "");
+  StoreLayout("Western", "cboDateType:ItemIndex=1\r\nrgSendType:ItemIndex=0");
+  StoreLayout("Lost", "edtNoSuchControl:Text=1");
+  Window->cboDateType->SetItemIndex(0);
+  Window->LoadLayoutList();
+  EXPECT_EQ(LayoutItems(), (std::vector<AnsiString>{"<New>", "Plain"}));
+  Window->cboDateType->SetItemIndex(1);
+  Window->LoadLayoutList();
+  EXPECT_EQ(LayoutItems(), (std::vector<AnsiString>{"<New>", "Plain", "Western"}));
+
+  // The chosen layout reaches the layout window.
+  Window->cboFormStyleName->SetItemIndex(2);
+  Window->edtTC001->SetText("A1");
+  AnsiString Used;
+  ui.ExpectModal("frmVRPreview").Act([&](TCustomForm& Form) {
+    Used = dynamic_cast<TfrmVRBaseFmt*>(Form.Owner())->FormatName;
+    Form.Close();
+  });
+  EXPECT_TRUE(Window->RunReport(true));
+  EXPECT_EQ(Used, "Western");
+
+  ui.ExpectMessage(GB("确认删除选中的凭证格式吗?"), mtWarning).Answer(mrYes);
+  ui.ExpectMessage(GB("删除成功!"), mtInformation).Answer(mrOk);
+  Window->btnDelFormStype->Click();
+  EXPECT_EQ(LayoutItems(), (std::vector<AnsiString>{"<New>", "Plain"}));
+  EXPECT_EQ(Window->cboFormStyleName->ItemIndex(), 0);
+
+  // A name the server does not have; and "No" deletes nothing.
+  Window->cboFormStyleName->SetText("Western");
+  ui.ExpectMessage(GB("确认删除选中的凭证格式吗?"), mtWarning).Answer(mrYes);
+  ui.ExpectMessage(GB("格式档不存在!"), mtError).Answer(mrOk);
+  Window->btnDelFormStype->Click();
+  Window->cboFormStyleName->SetText("Plain");
+  ui.ExpectMessage(GB("确认删除选中的凭证格式吗?"), mtWarning).Answer(mrNo);
+  Window->btnDelFormStype->Click();
+  Window->LoadLayoutList();
+  EXPECT_EQ(LayoutItems(), (std::vector<AnsiString>{"<New>", "Plain"}));
+
+  // A name with a quote is only a name.
+  StoreLayout("O'Brien", "");
+  Window->LoadLayoutList();
+  Window->cboFormStyleName->SetText("O'Brien");
+  ui.ExpectMessage(GB("确认删除选中的凭证格式吗?"), mtWarning).Answer(mrYes);
+  ui.ExpectMessage(GB("删除成功!"), mtInformation).Answer(mrOk);
+  Window->btnDelFormStype->Click();
+  EXPECT_EQ(LayoutItems(), (std::vector<AnsiString>{"<New>", "Plain"}));
+  ui.VerifyAllAnswered();
+}
+
+TEST_P(ReportWindowTest, LayoutNameKeysStopAtTwentyBytes) {
+  Open();
+  Window->pgOption->SetActivePage(Window->tsOption2);
+  Window->cboFormStyleName->SetFocus();
+  Window->cboFormStyleName->SetText("ABCDEFGHIJKLMNOPQRS");
+  Window->cboFormStyleName->SetSelStart(19);
+  auto Type = [](const char* Text) {
+    ASSERT_TRUE(TypeText(Text));
+    Application->ProcessMessages();
+  };
+  Type("T");
+  EXPECT_EQ(Window->cboFormStyleName->Text(), "ABCDEFGHIJKLMNOPQRST");
+  ui.ExpectMessage(Catalogue("E", "100319"), mtError).Answer(mrOk);
+  Type("U");
+  EXPECT_EQ(Window->cboFormStyleName->Text(), "ABCDEFGHIJKLMNOPQRST");
+  // Replacing a selection keeps the length; a point is never refused here.
+  Window->cboFormStyleName->SetSelStart(0);
+  Window->cboFormStyleName->SetSelLength(1);
+  Type("a");
+  EXPECT_EQ(Window->cboFormStyleName->Text(), "aBCDEFGHIJKLMNOPQRST");
+  ui.VerifyAllAnswered();
+}
+
+// ---- Rights, scheme controls, send options ---------------------------------------------------
+
+TEST_P(ReportWindowTest, RightsEnableTheButtons) {
+  struct TCase {
+    const char* User;
+    bool Design, Delete, Print;
+  };
+  // "YYYYYYYY", "YYNYYYNY" (the asset group), "YNNYYYYY" (the accounting
+  // group) in the demo.
+  for (const TCase& C : {TCase{kDemoAdmin, true, true, true}, TCase{"U001", true, false, true},
+                         TCase{"U003", false, false, true}}) {
+    Open(C.User);
+    EXPECT_EQ(Window->btnDesign->Enabled(), C.Design) << C.User;
+    EXPECT_EQ(Window->btnDelFormStype->Enabled(), C.Delete) << C.User;
+    EXPECT_EQ(Window->btnOk->Enabled(), C.Print) << C.User;
+    EXPECT_EQ(Window->btnPreview->Enabled(), C.Print) << C.User;
+    // Only the report's own condition is kept by schemes (the system and
+    // send pages are not).
+    EXPECT_EQ(Window->SchemeControlList, "edtTC001.text;") << C.User;
+    EXPECT_TRUE(Window->pnlCondition->Visible());
+  }
+}
+
+TEST_P(ReportWindowTest, InitialisationReadsTheCompanyAndTheOutputDefaults) {
+  Open();
+  EXPECT_EQ(Window->SqlDialect, 0);
+  EXPECT_EQ(Window->ReservedCount, 2);
+  EXPECT_EQ(Window->OptionCount, 3);
+  ASSERT_GT(Window->CompanyInfo.Count(), 1);
+  EXPECT_EQ(Window->CompanyInfo.Strings(0), "01");
+  EXPECT_EQ(Window->cboSendStatus->ItemIndex(), 2);
+  EXPECT_EQ(Window->cboSendWay->ItemIndex(), 0);
+  EXPECT_FALSE(Window->cboSendStatus->Enabled());
+  EXPECT_EQ(Window->SendMode, 0);
+  EXPECT_EQ(Window->PrinterIndex, -1);
+  EXPECT_TRUE(Window->tsFEP->TabVisible());
+  EXPECT_EQ(Window->cboDateType->Items()->Count(), 5);
+
+  // The send status option: "<>0" sent, "=0" not sent, empty for all; its
+  // caption follows the report's own items.
+  Window->edtTC001->SetText("A1");
+  Window->rgSendType->SetItemIndex(1);
+  EXPECT_EQ(Window->cboSendStatus->ItemIndex(), 1);
+  Window->edtFaxEmailData->SetText("0755-1234");
+  for (auto [Index, Condition] : {std::pair{0, "<>0"}, std::pair{1, "=0"}, std::pair{2, ""}}) {
+    Window->cboSendStatus->SetItemIndex(Index);
+    ASSERT_TRUE(Window->CollectOptions());
+    EXPECT_EQ(VarToStr(Window->CollectedOptions[2][2]), Condition);
+    EXPECT_EQ(VarToStr(Window->CollectedOptions[1][2]), GB("传送状态"));
+  }
+  // Enter stops: the send way while it names the address column, the typed
+  // number otherwise; the send type only while printing.
+  auto Stops = [&](TWinControl* C) {
+    return std::count(Window->EnterStopControls.begin(), Window->EnterStopControls.end(), C);
+  };
+  Window->cboSendWay->SelectItem(1);
+  EXPECT_EQ(Window->SendMode, 1);
+  EXPECT_EQ(Window->SendAddressColumn, "PURMA002");
+  EXPECT_FALSE(Window->edtFaxEmailData->Enabled());
+  EXPECT_EQ(Stops(Window->cboSendWay), 1);
+  EXPECT_EQ(Stops(Window->rgSendType), 0);
+  Window->cboSendWay->SelectItem(0);
+  EXPECT_EQ(Stops(Window->cboSendWay), 0);
+  EXPECT_EQ(Stops(Window->edtFaxEmailData), 1);
+  Window->rgSendType->SetItemIndex(0);
+  EXPECT_EQ(Window->SendMode, 0);
+  EXPECT_EQ(Stops(Window->rgSendType), 1);
+  EXPECT_EQ(Window->cboSendStatus->ItemIndex(), 2);
+}
+
+// The company's system values: the date type preselected, the years counted
+// from 1911 left out, the send page hidden.
+TEST_P(ReportWindowTest, SystemValuesShapeTheDateAndSendOptions) {
+  struct TCase {
+    const char* DateType;
+    const char* RocYears;
+    const char* Sending;
+    int Selected, Types;
+    bool SendPage;
+  };
+  for (const TCase& C : {TCase{"3", "2", "Y", 2, 3, true}, TCase{"5", "1", "N", 4, 5, false}}) {
+    {
+      std::unique_ptr<TSqlBackend> Db = OpenCompanyDatabase(Config, "DEMO");
+      for (auto [Key, Value] : {std::pair{"Sys001", C.DateType}, std::pair{"Sys026", C.RocYears},
+                                std::pair{"Sys042", C.Sending}})
+        Db->Execute("UPDATE ADMSS SET SS003 = ? WHERE SS002 = ?", {Variant(Value), Variant(Key)});
+    }
+    Open();
+    EXPECT_EQ(Window->cboDateType->ItemIndex(), C.Selected) << C.DateType;
+    EXPECT_EQ(Window->cboDateType->Items()->Count(), C.Types) << C.RocYears;
+    EXPECT_EQ(Window->tsFEP->TabVisible(), C.SendPage) << C.Sending;
+  }
+}
+
+// ---- Design, printer, paper -------------------------------------------------------------
+
+TEST_P(ReportWindowTest, DesignDisablesTheWindowUntilItEnds) {
+  Open();
+  Window->btnDesign->Click();
+  TfrmVRBaseFmt* Design = Window->DesignWindow;
+  ASSERT_NE(Design, nullptr);
+  EXPECT_TRUE(Design->Visible());
+  EXPECT_TRUE(Design->DreamDesigner1->Active());
+  EXPECT_FALSE(Window->Enabled());
+  // The designer switched off ends design (as the controller's
+  // CloseFormatWindow does).
+  Design->SetDesignMode(false);
+  Application->ProcessMessages();
+  EXPECT_EQ(Window->DesignWindow, nullptr);
+  EXPECT_TRUE(Window->Enabled());
+  EXPECT_EQ(LayoutWindows(), 0);
+
+  // Closing the option window while designing frees the design window too.
+  Window->btnDesign->Click();
+  ASSERT_NE(Window->DesignWindow, nullptr);
+  Window.reset();
+  EXPECT_EQ(LayoutWindows(), 0);
+}
+
+TEST_P(ReportWindowTest, PrinterSetupAndPaperSize) {
+  Open();
+  ui.ExpectPrinterSetup().Edit([](TPrinterSetup& Setup) {
+    EXPECT_EQ(Setup.PrinterIndex, -1);
+    Setup.PrinterIndex = 1;
+  });
+  Window->btnPrintSetup->Click();
+  EXPECT_EQ(Window->PrinterIndex, 1);
+  ui.ExpectPrinterSetup().Cancel();
+  Window->btnPrintSetup->Click();
+  EXPECT_EQ(Window->PrinterIndex, 1);
+
+  ui.ExpectMessage(Catalogue("I", "000012", {Variant("Letter"), Variant("279.4"), Variant("215.9"), Variant("MM")}))
+      .Answer(mrOk);
+  Window->btnPaperSize->Click();
+  EXPECT_EQ(LayoutWindows(), 0);
+  ui.VerifyAllAnswered();
+}
+
+// ---- The controller's commands ---------------------------------------------------------------
+
+class ReportCommandTest : public ReportWindowTest {
+ protected:
+  void SetUp() override {
+    ReportWindowTest::SetUp();
+    OverridePluginModulePath(kModulePath);
+    frmVRBaseOptClass = &TfrmZKPReport::StaticClass();
+    Ctrl.reset(GetController());
+    Ctrl->Host = CreateOleObject(HostClassName);
+    ASSERT_EQ(Ctrl->Open(Params(kDemoAdmin)), 0);
+    Opened = dynamic_cast<TfrmZKPReport*>(static_cast<TDLLVRCtrller*>(Ctrl.get())->Window);
+    ASSERT_NE(Opened, nullptr);
+  }
+  void TearDown() override {
+    Ctrl.reset();
+    Application->ProcessMessages();
+    OverridePluginModulePath("");
+    frmVRBaseOptClass = nullptr;
+    ReportWindowTest::TearDown();
+  }
+  std::map<AnsiString, int> Counts(const AnsiString& Where = "") {
+    return VoucherPrintCounts(Opened->MainMidas, Where);
+  }
+
+  std::unique_ptr<TDLLBaseController> Ctrl;
+  TfrmZKPReport* Opened = nullptr;
+};
+
+TEST_P(ReportCommandTest, RunExportAndCloseDesignReachTheWindow) {
+  const std::map<AnsiString, int> Before = Counts();
+  const std::map<AnsiString, int> Selected = Counts("WHERE TC001 = 'A1'");
+
+  // 5: the window's own options.
+  Opened->edtTC001->SetText("A1");
+  ui.ExpectModal("frmVRPreview").Act([](TCustomForm& Form) { Form.Close(); });
+  EXPECT_EQ(Ctrl->RunCommand(5, VarArrayOf({true})), 0);
+  EXPECT_EQ(Counts(), Before);
+
+  // 6: conditions from the host, printed; no rows is a failure.
+  EXPECT_EQ(Ctrl->RunCommand(6, VarArrayOf({false, VarArrayOf({"A1", "A1"})})), 0);
+  EXPECT_TRUE(Opened->Converted);
+  EXPECT_EQ(Opened->FormatNameFromHost, "<New>");
+  const std::map<AnsiString, int> After = Counts();
+  for (const auto& [Voucher, Count] : Before)
+    EXPECT_EQ(After.at(Voucher), Count + (Selected.count(Voucher) ? 1 : 0)) << Voucher;
+  ui.ExpectMessage(Catalogue("W", "000006", {Variant("")})).Answer(mrOk);
+  EXPECT_EQ(Ctrl->RunCommand(6, VarArrayOf({false, VarArrayOf({"A1", "none"})})), -1);
+
+  // 11: the pages as pictures, one file a page, nothing counted.
+  const std::string Pictures = Folder.Path() + "/pictures";
+  std::filesystem::create_directories(Pictures);
+  EXPECT_EQ(Ctrl->RunCommand(11, VarArrayOf({VarArrayOf({"A1", "A1"}), 0, AnsiString(Pictures + "/page"), 50})), 0);
+  const std::vector<std::filesystem::path> Files = FilesIn(Pictures);
+  EXPECT_GT(Files.size(), 1u);
+  for (const auto& File : Files) EXPECT_EQ(File.extension(), ".bmp") << File;
+  EXPECT_EQ(Counts(), After);
+  EXPECT_FALSE(Opened->ImageKeepLeft || Opened->ImageKeepTop);
+
+  // CloseFormatWindow ends design.
+  Opened->btnDesign->Click();
+  ASSERT_NE(Opened->DesignWindow, nullptr);
+  Ctrl->CloseFormatWindow();
+  EXPECT_EQ(Opened->DesignWindow, nullptr);
+  EXPECT_TRUE(Opened->Enabled());
+  EXPECT_EQ(LayoutWindows(), 0);
+  ui.VerifyAllAnswered();
+}
+
+// A host request uses the layout the user saved as default for its key.
+TEST_P(ReportCommandTest, HostRequestsUseTheUsersSavedLayout) {
+  Variant Lines = VarArrayOf({Variant("inherited frmTestFmt: TfrmTestFmt"), Variant("end")});
+  Variant Key = VarArrayOf({"01", kDemoAdmin, "", "TfrmTestFmt", "Western", "", ""});
+  ASSERT_EQ(OleCall(Opened->ServerObject, "RunInsUpdSQL", {Variant(false), Lines, Key, Variant(1)}).AsInteger(), 1);
+  Opened->LoadLayoutList();
+  const std::string UserDef = Installation().Folder + "UserDef.ini";
+  std::ofstream(UserDef) << "ZKPW31_A1=Western\n";
+  AnsiString Used;
+  ui.ExpectModal("frmVRPreview").Act([&](TCustomForm& Form) {
+    Used = dynamic_cast<TfrmVRBaseFmt*>(Form.Owner())->FormatName;
+    Form.Close();
+  });
+  EXPECT_EQ(Ctrl->RunCommand(6, VarArrayOf({true, VarArrayOf({"A1", "A1"})})), 0);
+  std::filesystem::remove(UserDef);
+  EXPECT_EQ(Opened->FormatNameFromHost, "Western");
+  EXPECT_EQ(Opened->cboFormStyleName->Text(), "Western");
+  EXPECT_EQ(Used, "Western");
+  ui.VerifyAllAnswered();
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ReportWindowTest, ::testing::Values(TBackendKind::SQLite, TBackendKind::PostgreSQL),
+                         [](const auto& Info) { return std::string(kwtest::BackendName(Info.param)); });
+INSTANTIATE_TEST_SUITE_P(Backends, ReportCommandTest, ::testing::Values(TBackendKind::SQLite, TBackendKind::PostgreSQL),
+                         [](const auto& Info) { return std::string(kwtest::BackendName(Info.param)); });
+
+}  // namespace

@@ -126,9 +126,6 @@ class TfrmBaseGene : public TKWForm {
   virtual bool ApplyScheme(const Variant& Props, const Variant& Values);
   virtual void LoadSchemeList();
   virtual void SchemeOpened();
-  // The entries a save stores ("Component.Property;"). The base starts it
-  // empty; the report option window lists its controls in it.
-  AnsiString SchemeControlList;
   // A run request with a mode above 2.
   virtual void RunMode(int Mode);
   virtual void BeforeApplyValue(TComponent* Control, const Variant& Value);

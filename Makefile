@@ -10,7 +10,8 @@ DEB_PACKAGES := cmake ninja-build g++ pkg-config \
   libgtest-dev libgmock-dev libbenchmark-dev \
   libicu-dev libxml2-dev \
   libsqlite3-dev sqlite3 libpq-dev postgresql \
-  libfreetype-dev libfontconfig-dev libpng-dev libjpeg-dev libgif-dev zlib1g-dev poppler-utils qpdf fonts-noto-cjk fonts-dejavu-core
+  libfreetype-dev libfontconfig-dev libpng-dev libjpeg-dev zlib1g-dev poppler-utils qpdf fonts-noto-cjk fonts-dejavu-core \
+  libgif-dev libcurl4-openssl-dev libtiff-dev libtiff-tools python3-aiosmtpd
 
 .PHONY: deps configure build test demo clean
 

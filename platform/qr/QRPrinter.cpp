@@ -20,8 +20,7 @@ TCanvas& TQRPrinter::Canvas() {
 }
 
 double TQRPrinter::YFactor() const {
-  const int Zoom = FReport ? FReport->Zoom() : 100;
-  return kCanvasDpi / (96.0 * Zoom / 100.0);
+  return kCanvasDpi / 96.0;
 }
 
 TQRPrinterStatus TQRPrinter::Status() const {

@@ -56,8 +56,8 @@ class TQRPrinter {
   // pages are made its font is the font of the text drawn last, as a
   // printer's device context keeps the font it last selected.
   TCanvas& Canvas();
-  // Canvas dots per design pixel of the report (its Zoom applied), so that
-  // Canvas().TextHeight(..) / YFactor() is a height in design pixels.
+  // Canvas dots per screen pixel (96 an inch), so that
+  // Canvas().TextHeight(..) / YFactor() is a text height in screen pixels.
   double YFactor() const;
 
   // Sends the finished pages to the chosen printer. Raises EPrinter when

@@ -32,6 +32,7 @@
 #include "src/format/VRFormatF.h"
 #include "src/format/VRFormatOwner.h"
 #include "src/framework/BaseGene.h"
+#include "src/report/LibStrs.h"
 #include "tests/appserver/appserver_fixture.h"
 #include "tests/appserver/report_statement.h"
 #include "tests/environment/environment_fixture.h"
@@ -389,6 +390,145 @@ TEST_F(VoucherLayoutTest, ExpandedLinesShrinkTheFooter) {
   ASSERT_TRUE(End1 && End2);
   EXPECT_NEAR(End1->Box.Top, End2->Box.Top, Lines * Pixel / 2 + Pixel);
   EXPECT_LT(End1->Box.Bottom, Sheet(*Format, 1).Height());
+}
+
+// ---- Sign-off history -------------------------------------------------------------------
+
+// Everything the alert log LogName holds (all its daily files).
+AnsiString AlertLog(const AnsiString& LogName) {
+  AnsiString All;
+  const std::string Folder = AlertLogFolder();
+  if (!std::filesystem::exists(Folder)) return All;
+  for (const auto& Entry : std::filesystem::directory_iterator(Folder))
+    if (Entry.path().filename().string().rfind("Alert_" + LogName + "_", 0) == 0)
+      All += kwtest::ReadAll(Entry.path().string());
+  return All;
+}
+
+AnsiString Padded(const AnsiString& Text) { return AnsiString(Text.size() < 14 ? 14 - Text.size() : 0, ' ') + Text; }
+
+// The list form: the request names each voucher once; the answer's steps
+// stand on the voucher's last page, the last step leftmost; a step not yet
+// signed is left out and written to the alert log.
+TEST_F(VoucherLayoutTest, SignOffHistoryInTheListForm) {
+  Options->SysInfo.Clear();
+  Options->SysInfo.Add("Sys060=Y");
+  Options->SysInfo.Add("Sys174=N");
+  const auto Vouchers = VoucherLines();
+  auto Format = OpenVoucher(kWhereA1, 2);
+
+  Format->SignOffFormCode = "ZZ";  // a voucher kind the workflow does not know
+  Format->RequestSignOff(kDemoProgram);
+  EXPECT_FALSE(Format->SignOffConfigured());
+  EXPECT_EQ(Format->SignOffRequest(), "");
+
+  Format->SignOffFormCode = "A1";
+  Format->RequestSignOff(kDemoProgram);
+  ASSERT_TRUE(Format->SignOffConfigured());
+  AnsiString Expected = "<FormSet> ";
+  for (const auto& V : Vouchers)
+    Expected += " <Form wfProgramID=''  wfFormType='A1'  wfSheetNo ='" + V.first +
+                "'  wfParameter3=''  wfParameter4='' /> \r\n";
+  Expected += "</FormSet> ";
+  EXPECT_EQ(Format->SignOffRequest(), Expected);
+  EXPECT_NE(AlertLog("SGWebservice").find("mPara:" + Expected), AnsiString::npos);
+
+  // An approved voucher (every step signed) and one still waiting.
+  const Variant Answer = Format->SignOffList();
+  ASSERT_TRUE(VarIsArray(Answer));
+  ASSERT_EQ(Answer[0].AsInteger(), static_cast<int>(Vouchers.size()));
+  Variant Approved;
+  for (int e = 1; e <= Answer[0].AsInteger() && VarIsEmpty(Approved); ++e) {
+    const Variant Steps = Answer[e][5];
+    const int Last = VarArrayHighBound(Steps, 1);
+    if (Last == 2 && !VarToStr(Steps.GetElement({Last, 5})).empty()) Approved = Answer[e];
+  }
+  ASSERT_FALSE(VarIsEmpty(Approved));
+  auto Keys = [](const Variant& Entry) {
+    return VarArrayOf({Variant(2), Entry[1], Entry[2]});
+  };
+
+  const Variant Lines = Format->ReadSignOff(Keys(Approved));
+  ASSERT_EQ(Lines[0].AsInteger(), 1);
+  const Variant Steps = Approved[5];
+  AnsiString Titles = GB("职      称:"), Names = GB("签核人姓名:"), Times = GB("签核  时间:");
+  for (int Step = 2; Step >= 0; --Step) {
+    Titles += Padded(VarToStr(Steps.GetElement({Step, 12})));
+    Names += Padded(VarToStr(Steps.GetElement({Step, 10})));
+    const AnsiString Date8 = VarToStr(Steps.GetElement({Step, 5}));
+    Times += Padded(Date8.substr(0, 4) + "/" + Date8.substr(4, 2) + "/" + Date8.substr(6, 2));
+  }
+  EXPECT_EQ(VarToStr(Lines[1]), Titles);
+  EXPECT_EQ(VarToStr(Lines[2]), Names);
+  EXPECT_EQ(VarToStr(Lines[3]), Times);
+  EXPECT_EQ(VarToStr(Lines[1]).find(GB("职      称:") + Padded(Db("总经理"))), 0u);
+
+  // The same voucher waiting for its last step: that step is left out.
+  {
+    Variant Waiting = Approved;
+    Variant WaitingSteps = Steps;
+    WaitingSteps.PutElement({2, 5}, Variant(""));
+    Waiting[2] = Variant("W0001");
+    Waiting[5] = WaitingSteps;
+    const Variant Kept = Format->SignOffList();
+    Format->SetSignOffAnswers(VarArrayOf({Variant(1), Waiting}), "");
+    const Variant Partly = Format->ReadSignOff(Keys(Waiting));
+    Format->SetSignOffAnswers(Kept, "");
+    EXPECT_EQ(Partly[0].AsInteger(), 1);
+    EXPECT_EQ(VarToStr(Partly[2]), GB("签核人姓名:") + Padded(VarToStr(Steps.GetElement({1, 10}))) +
+                                       Padded(VarToStr(Steps.GetElement({0, 10}))));
+    const AnsiString Log = AlertLog("Signara_ReturnValue");
+    EXPECT_NE(Log.find("Key 1=A1"), AnsiString::npos);
+    EXPECT_NE(Log.find("Key 2=W0001"), AnsiString::npos);
+    EXPECT_NE(Log.find(GB("12:签核人职称=") + VarToStr(Steps.GetElement({2, 12}))), AnsiString::npos);
+    EXPECT_NE(Log.find("Warrning:" + GB("签核时间为空")), AnsiString::npos);
+  }
+
+  // A voucher the answer does not hold.
+  EXPECT_EQ(Format->ReadSignOff(VarArrayOf({Variant(2), Variant("A1"), Variant("none")}))[0].AsInteger(), 0);
+
+  // On the pages: the approved voucher's last page carries its steps.
+  ASSERT_TRUE(Format->Generate());
+  bool Shown = false;
+  for (int s = 1; s <= Format->QuickRep1->QRPrinter()->PageCount(); ++s) {
+    const TPageMetafile& Page = Sheet(*Format, s);
+    if (Contains(Page, VarToStr(Approved[2]))) Shown = Shown || Contains(Page, Titles);
+    EXPECT_FALSE(Contains(Page, GB("核准：王总"))) << "the workflow's lines replace the typed ones";
+  }
+  EXPECT_TRUE(Shown);
+}
+
+// The text form of the web service: one header line and the steps with the
+// final result; an answer that cannot be read leaves the lines empty and is
+// logged.
+TEST_F(VoucherLayoutTest, SignOffHistoryInTheTextForm) {
+  Options->SysInfo.Clear();
+  Options->SysInfo.Add("Sys060=Y");
+  Options->SysInfo.Add("Sys174=Y");
+  const auto Vouchers = VoucherLines();
+  auto Format = OpenVoucher(kWhereA1, 2);
+  Format->SignOffFormCode = "A1";
+  Format->RequestSignOff(kDemoProgram);
+  ASSERT_TRUE(Format->SignOffConfigured());
+  ASSERT_FALSE(Format->SignOffText().empty());
+  EXPECT_TRUE(VarIsEmpty(Format->SignOffList()));
+
+  const AnsiString Number = Vouchers[0].first;
+  const Variant Lines = Format->ReadSignOff(VarArrayOf({Variant(2), Variant("A1"), Variant(Number)}));
+  ASSERT_EQ(Lines[0].AsInteger(), 1);
+  EXPECT_EQ(VarToStr(Lines[1]), GB("关号  支号  签核人  职称  签核结果  签核日期  签核意见"));
+  const AnsiString Steps = VarToStr(Lines[2]);
+  EXPECT_EQ(Steps.find("1  1  "), 0u) << Steps;  // gate and branch of the first step
+  EXPECT_NE(Steps.find(GB("签核最终结果:")), AnsiString::npos);
+  EXPECT_EQ(VarToStr(Lines[3]), "");
+
+  Format->SetSignOffAnswers(Variant(), "<FormSet><Form wfFormType='A1'");
+  const Variant Broken = Format->ReadSignOff(VarArrayOf({Variant(2), Variant("A1"), Variant(Number)}));
+  EXPECT_EQ(Broken[0].AsInteger(), 0);
+  EXPECT_EQ(VarToStr(Broken[1]), "");
+  const AnsiString Log = AlertLog("SGWebservice");
+  EXPECT_NE(Log.find("c_SGWebserviceData:<FormSet><Form wfFormType='A1'"), AnsiString::npos);
+  EXPECT_NE(Log.find("GetSGSignin Error:"), AnsiString::npos);
 }
 
 }  // namespace

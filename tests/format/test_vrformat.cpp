@@ -15,6 +15,7 @@
 
 #include "appserver/DemoData.h"
 #include "appserver/ServerObject.h"
+#include "platform/com/AutoObject.h"
 #include "platform/com/ComObj.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/Fields.h"
@@ -529,6 +530,35 @@ TEST_F(VoucherLayoutTest, SignOffHistoryInTheTextForm) {
   const AnsiString Log = AlertLog("SGWebservice");
   EXPECT_NE(Log.find("c_SGWebserviceData:<FormSet><Form wfFormType='A1'"), AnsiString::npos);
   EXPECT_NE(Log.find("GetSGSignin Error:"), AnsiString::npos);
+}
+
+// An application server from before the sign-off history: it knows the
+// workflow's settings but not the history call. The user is told to update
+// it, and the vouchers print without sign-off lines (the workflow's lines
+// replace the typed ones, and there are none).
+class TOlderServer : public TAutoObject {
+ public:
+  TOlderServer() {
+    DefineMethod("RunFreeSQL", 1, 1, [](TAutoArgs&) { return Variant(1); });
+  }
+};
+
+TEST_F(VoucherLayoutTest, ServerWithoutTheHistoryCallIsReported) {
+  Options->SysInfo.Clear();
+  Options->SysInfo.Add("Sys060=Y");
+  auto Format = OpenVoucher(kWhereA1, 2);
+  Format->AppServer = Variant(DispatchPtr::Attach(new TOlderServer()));
+  Format->SignOffFormCode = "A1";
+  ui.ExpectMessage(GB("无法Create GetSGData取得Signara 的签核资料,可能後端未更新,请更新Brannok.exe!!"), mtWarning)
+      .Answer(mrYes);
+  Format->RequestSignOff(kDemoProgram);
+  EXPECT_TRUE(Format->SignOffConfigured());
+  EXPECT_FALSE(VarIsArray(Format->SignOffList()));
+  ASSERT_TRUE(Format->Generate());
+  const int Sheets = Format->QuickRep1->QRPrinter()->PageCount();
+  EXPECT_FALSE(Contains(Sheet(*Format, Sheets), GB("核准：王总")));
+  EXPECT_FALSE(Contains(Sheet(*Format, Sheets), GB("职      称:")));
+  ui.VerifyAllAnswered();
 }
 
 }  // namespace

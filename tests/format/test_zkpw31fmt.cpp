@@ -13,6 +13,7 @@
 
 #include "appserver/DemoData.h"
 #include "appserver/ServerObject.h"
+#include "appserver/SqlBackend.h"
 #include "platform/com/ComObj.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/Fields.h"
@@ -24,10 +25,12 @@
 #include "platform/qr/QRCtrls.h"
 #include "platform/qr/QRPrinter.h"
 #include "platform/qr/QuickRpt.h"
+#include "platform/rtl/AnsiText.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/Numbers.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/FormClass.h"
+#include "platform/vcl/FormText.h"
 #include "src/format/VRBackground.h"
 #include "src/format/VRFormatOwner.h"
 #include "src/format/ZKPW31FmtF.h"
@@ -102,7 +105,7 @@ class AssetLayoutTest : public UITest {
     kwtest::WriteAll(Folder.Path() + "/registry.ini",
                      "[HKEY_LOCAL_MACHINE\\Software\\KWE\\Tandril]\nClientPath=" + Folder.Path() + "/client/\n");
     Registry = std::make_unique<kwtest::ScopedEnv>("KWE_REGISTRY", Folder.Path() + "/registry.ini");
-    TDatabaseConfig Config = kwtest::ConfigFor(TBackendKind::SQLite, Folder);
+    Config = kwtest::ConfigFor(TBackendKind::SQLite, Folder);
     TDemoOptions Demo;
     Demo.Vouchers = 24;
     kwtest::MakeDemoCompany(Config, Demo);
@@ -215,6 +218,7 @@ class AssetLayoutTest : public UITest {
   }
 
   kwtest::TTempFolder Folder;
+  TDatabaseConfig Config;
   std::unique_ptr<kwtest::ScopedEnv> Registry;
   std::unique_ptr<TfrmAssetOpt> Options;
 };
@@ -499,6 +503,24 @@ TEST_F(AssetLayoutTest, PrintCountsOncePerVoucherAndNeverInPreview) {
   ui.VerifyAllAnswered();
 }
 
+// A voucher number with a quote in it is still counted: the quote is
+// doubled in the condition, as the server reads quoted texts.
+TEST_F(AssetLayoutTest, VoucherNumberWithAQuoteIsCounted) {
+  const AnsiString Number = VoucherLines().front().first;
+  const AnsiString Quoted = "O'NEIL0001";
+  {
+    std::unique_ptr<TSqlBackend> Db = OpenCompanyDatabase(Config, "DEMO");
+    Db->Execute("UPDATE ASTTC SET TC002 = ? WHERE TC001 = 'A1' AND TC002 = ?", {Variant(Quoted), Variant(Number)});
+    Db->Execute("UPDATE ASTTD SET TD002 = ? WHERE TD001 = 'A1' AND TD002 = ?", {Variant(Quoted), Variant(Number)});
+  }
+  const int Before = PrintCounts().at("A1/" + Quoted);
+  auto Format = OpenLayout(WhereVouchers({"O''NEIL0001"}));
+  EXPECT_EQ(Format->VoucherCondition(), "TC001='A1' and TC002='O''NEIL0001'");
+  Format->PrintCountMode = pcmPrint;
+  ASSERT_TRUE(Format->Print());
+  EXPECT_EQ(PrintCounts().at("A1/" + Quoted), Before + 1);
+}
+
 // What a voucher page shows is what the company's tables hold for the
 // voucher: its header, asset, every detail line on a row of its own, and its
 // totals; dates in the date type.
@@ -557,6 +579,30 @@ TEST_F(AssetLayoutTest, VoucherPageShowsTheVouchersRows) {
   // Nothing off the page prints: not the print count, the auditor's name or the tax kind.
   for (const TText& Text : T) EXPECT_GE(Text.Box.Left, 0) << Text.Text;
   EXPECT_EQ(Find(T, GB("以下空白//")), nullptr);
+}
+
+// The demo's stored layouts of this report read into the window as format
+// storage reads them: the standard one changes nothing, the compact one the
+// zoom. A fresh window writes no differences, so a layout stored from it
+// reads back the same.
+TEST_F(AssetLayoutTest, StoredLayoutsOfTheDemoReadIntoTheWindow) {
+  auto Stored = [&](const char* Name) {
+    Variant Key = VarArrayOf({Variant(kDemoLayoutKind), Variant(Db(Name))});
+    Variant Layout;
+    EXPECT_EQ(OleCall(Options->MainMidas->AppServer(), "GetBlobField", {ByRef(Key), ByRef(Layout)}).AsInteger(), 1);
+    return VarIsArray(Layout) ? VarToStr(Layout[1]) : AnsiString();
+  };
+  for (const auto& [Name, Zoom] : {std::pair{kDemoLayout, 100}, std::pair{kDemoCompactLayout, 80}}) {
+    auto Format = OpenLayout(kWhereA1);
+    ReadFormText(Format.get(), Stored(Name));
+    EXPECT_EQ(Format->QuickRep1->Zoom(), Zoom) << Name;
+    EXPECT_EQ(Format->QuickRep1->PageStyle(), qpsFullPage) << Name;
+    EXPECT_EQ(Format->txtTC027->DataField(), "TC027") << Name;
+    ASSERT_TRUE(Format->Generate()) << Name;
+    EXPECT_GT(Format->RunningPageNumber(), 1) << Name;
+  }
+  std::unique_ptr<TfrmZKPW31Fmt> Fresh(CreateForm<TfrmZKPW31Fmt>(nullptr));
+  EXPECT_EQ(TrimRight(WriteDescendantFormText(Fresh.get())), Stored(kDemoLayout));
 }
 
 // Two voucher pages as pictures: 816 x 1056 at 96 dots per inch, ink where

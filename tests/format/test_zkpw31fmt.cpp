@@ -581,6 +581,23 @@ TEST_F(AssetLayoutTest, VoucherPageShowsTheVouchersRows) {
   EXPECT_EQ(Find(T, GB("以下空白//")), nullptr);
 }
 
+// Without the cost right the option window unbinds the cost texts by their
+// names: they print nothing, the other amounts stay.
+TEST_F(AssetLayoutTest, CostTextsUnboundPrintNothing) {
+  auto Format = OpenLayout(WhereVouchers(VouchersWithLines(1, 1)));
+  std::vector<TKWQRDBText*> Hidden;
+  for (const char* Name : {"txtTC010", "txtTDK06", "txtTDK09", "txtTDK07", "txtTDK10", "txtTDK05", "txtTDK08", "txtTC049",
+                           "txtTC007A", "txtTC052A", "txtTC050A", "txtTC053A", "txtTC054A", "txtTCK02"}) {
+    Hidden.push_back(dynamic_cast<TKWQRDBText*>(Format->FindComponent(Name)));
+    ASSERT_NE(Hidden.back(), nullptr) << Name;
+    Hidden.back()->SetDataField("");
+  }
+  ASSERT_TRUE(Format->Generate());
+  for (TKWQRDBText* Text : Hidden) EXPECT_EQ(Text->PrintedText(), "") << Text->Name();
+  for (TKWQRDBText* Text : {Format->txtTC006, Format->txtTC008, Format->txtTC004C, Format->txtTDK01})
+    EXPECT_NE(Text->PrintedText(), "") << Text->Name();
+}
+
 // The demo's stored layouts of this report read into the window as format
 // storage reads them: the standard one changes nothing, the compact one the
 // zoom. A fresh window writes no differences, so a layout stored from it

@@ -38,6 +38,7 @@
 #include "tests/appserver/report_statement.h"
 #include "tests/environment/environment_fixture.h"
 #include "tests/host/support_demo.h"
+#include "tests/format/voucher_run_fixture.h"
 #include "tests/vcl/ui_fixture.h"
 
 // ---- The test layout ----------------------------------------------------------------------
@@ -55,57 +56,15 @@ KW_REGISTER_FORM(TfrmTestVoucher)
 
 void TfrmTestVoucher::PublishMembers(TPublisher<TfrmTestVoucher>& P) { KW_PUBLISH_FIELD(P, TfrmTestVoucher, txtTDK01); }
 
-// The option window's side: its connection and the values a report run
-// hands the layout window.
-class TfrmVoucherOpt : public TfrmBaseGene, public IVRFormatOwner {
-  KW_DECLARE_CLASS(TfrmVoucherOpt, TfrmBaseGene)
- public:
-  explicit TfrmVoucherOpt(TComponent* AOwner) : TfrmBaseGene(AOwner) {
-    SetName("frmVoucherOpt");
-    MainMidas = new TSocketConnection(this);
-    MainMidas->SetName("MainMidas");
-    MainMidas->SetServerName(::ServerClassName);
-    Company.Add("01");
-    Company.Add(GB("演示公司"));
-    SysInfo.Add("Sys060=N");
-    SysInfo.Add("Sys174=N");
-  }
-  TCustomRemoteServer* FormatConnection() override { return MainMidas; }
-  Variant FetchServerObject() override { return MainMidas->GetServer(); }
-  void EndDesign() override {}
-
-  TSocketConnection* MainMidas = nullptr;
-  TStringList Company;
-  TStringList SysInfo;
-};
-
 namespace {
 
-using kw_test::UITest;
-
-const AnsiString kWhereA1 = "WHERE (1=1  and (TC001='A1')) ";
+using kwtest::FindText;
+using kwtest::kWhereA1;
+using kwtest::PageTexts;
+using kwtest::TPageText;
 
 AnsiString WhereVoucher(const AnsiString& Number) {
   return "WHERE (1=1  and (TC001='A1') and (TC002='" + Number + "')) ";
-}
-
-// The texts of a page in drawing order, with their boxes.
-struct TText {
-  AnsiString Text;
-  TPageRect Box;
-};
-
-std::vector<TText> Texts(const TPageMetafile& Page) {
-  std::vector<TText> Result;
-  for (const TPageRecord& R : Page.Records())
-    if (R.Kind == TPageRecordKind::Text) Result.push_back({Page.TextOf(R), R.Box});
-  return Result;
-}
-
-const TText* Find(const std::vector<TText>& Texts, const AnsiString& Text) {
-  for (const TText& T : Texts)
-    if (T.Text == Text) return &T;
-  return nullptr;
 }
 
 bool Contains(const TPageMetafile& Page, const AnsiString& Text) {
@@ -114,52 +73,8 @@ bool Contains(const TPageMetafile& Page, const AnsiString& Text) {
 
 AnsiString Seq(int Line) { return Format("%.4d", {Line}); }
 
-class VoucherLayoutTest : public UITest {
+class VoucherLayoutTest : public kwtest::VoucherRunTest {
  protected:
-  void SetUp() override {
-    UITest::SetUp();
-    // Alert logs go to the client folder the registry names: this test's own.
-    kwtest::WriteAll(Folder.Path() + "/registry.ini",
-                     "[HKEY_LOCAL_MACHINE\\Software\\KWE\\Tandril]\nClientPath=" + Folder.Path() + "/client/\n");
-    Registry = std::make_unique<kwtest::ScopedEnv>("KWE_REGISTRY", Folder.Path() + "/registry.ini");
-    TDatabaseConfig Config = kwtest::ConfigFor(TBackendKind::SQLite, Folder);
-    TDemoOptions Demo;
-    Demo.Vouchers = 24;
-    kwtest::MakeDemoCompany(Config, Demo);
-    SetServerDatabaseConfig(Config);
-    RegisterServerObject();
-
-    Options.reset(CreateForm<TfrmVoucherOpt>(nullptr));
-    Options->HostObject = NewDemoHost();
-    Options->MainMidas->SetAddress("127.0.0.1");
-    Options->MainMidas->SetAppServer(CreateOleObject(ServerClassName));
-    std::vector<Variant> Params{Variant(kDemoProgram), Variant(kDemoAdmin), Variant("01"), Variant("DEMO"),
-                                Variant("ASTTC")};
-    Variant Login = VarArrayOf(Params);
-    OleCall(Options->MainMidas->AppServer(), "Connect", {ByRef(Login)});
-  }
-  void TearDown() override {
-    Options.reset();
-    Registry.reset();
-    UITest::TearDown();
-  }
-
-  // Voucher number -> detail lines, in the report's order.
-  std::vector<std::pair<AnsiString, int>> VoucherLines(const AnsiString& Where = kWhereA1) {
-    TClientDataSet Rows(nullptr);
-    Rows.SetRemoteServer(Options->MainMidas);
-    Rows.SetProviderName("Provider2");
-    Rows.SetCommandText(kwtest::ReportStatement(Where));
-    Rows.Open();
-    std::vector<std::pair<AnsiString, int>> Result;
-    for (Rows.First(); !Rows.Eof(); Rows.Next()) {
-      const AnsiString Number = Rows.FieldByName("TC002")->AsString();
-      if (Result.empty() || Result.back().first != Number) Result.emplace_back(Number, 0);
-      ++Result.back().second;
-    }
-    return Result;
-  }
-
   // The first voucher with at least Lines lines.
   std::pair<AnsiString, int> VoucherWithLines(int Lines) {
     for (const auto& V : VoucherLines())
@@ -171,17 +86,7 @@ class VoucherLayoutTest : public UITest {
   // A layout window with its data fetched, as the option window leaves it
   // before previewing; FooterLines sets the lines a page holds (one more).
   std::unique_ptr<TfrmTestVoucher> OpenVoucher(const AnsiString& Where, int FooterLines) {
-    std::unique_ptr<TfrmTestVoucher> Format(CreateForm<TfrmTestVoucher>(Options.get()));
-    Format->ProgramCode = kDemoProgram;
-    Format->CompanyCode = "01";
-    Format->CompanyDbName = "DEMO";
-    Format->UserCode = kDemoAdmin;
-    Format->DateType = 1;
-    Format->DateSeparator = "/";
-    Format->SysParams = &Options->SysInfo;
-    Format->CompanyInfo = &Options->Company;
-    Format->BindData();
-    EXPECT_EQ(Format->OpenData(kwtest::ReportStatement(Where)), 1);
+    std::unique_ptr<TfrmTestVoucher> Format = OpenedLayout<TfrmTestVoucher>(Where);
     Format->QRGroupFooter->SetHeight(FooterLines * Format->QRDetailBand->Height());
     Format->SetCaption(vcVoucherName, GB("资产取得单"));
     Format->SetCaption(vcCreateDate, "20261201");
@@ -209,10 +114,6 @@ class VoucherLayoutTest : public UITest {
     assert(Page);
     return *Page;
   }
-
-  kwtest::TTempFolder Folder;
-  std::unique_ptr<kwtest::ScopedEnv> Registry;
-  std::unique_ptr<TfrmVoucherOpt> Options;
 };
 
 // A voucher of n lines on pages of n lines is one page; on pages of n - 1
@@ -233,7 +134,7 @@ TEST_F(VoucherLayoutTest, VoucherOnOneOrTwoPages) {
     EXPECT_EQ(Format->PageCount, 1);
     const TPageMetafile& Page = Sheet(*Format, 1);
     const auto [Printed, Words] = Total(*Format);
-    const std::vector<TText> T = Texts(Page);
+    const std::vector<TPageText> T = PageTexts(Page);
     ASSERT_GE(T.size(), 2u);
     EXPECT_EQ(T[0].Text, "1");  // the header's first two items: page of the voucher, pages
     EXPECT_EQ(T[1].Text, "1");
@@ -254,8 +155,8 @@ TEST_F(VoucherLayoutTest, VoucherOnOneOrTwoPages) {
   const auto [Printed, Words] = Total(*Format);
   const TPageMetafile& First = Sheet(*Format, 1);
   const TPageMetafile& Last = Sheet(*Format, 2);
-  const std::vector<TText> T1 = Texts(First);
-  const std::vector<TText> T2 = Texts(Last);
+  const std::vector<TPageText> T1 = PageTexts(First);
+  const std::vector<TPageText> T2 = PageTexts(Last);
   EXPECT_EQ(T1[0].Text + "/" + T1[1].Text, "1/2");
   EXPECT_EQ(T2[0].Text + "/" + T2[1].Text, "2/2");
   for (const auto* Page : {&First, &Last}) {
@@ -288,12 +189,12 @@ TEST_F(VoucherLayoutTest, VoucherOnOneOrTwoPages) {
 
   // The stepped-over line heads the next page where the first line stood,
   // and both pages end at the same height.
-  EXPECT_EQ(Find(T2, Seq(Lines))->Box.Top, Find(T1, Seq(1))->Box.Top);
-  const TText* End1 = Find(T1, "20261201");  // lblCreateDate2 takes the create date as set
-  const TText* End2 = Find(T2, "20261201");
+  EXPECT_EQ(FindText(T2, Seq(Lines))->Box.Top, FindText(T1, Seq(1))->Box.Top);
+  const TPageText* End1 = FindText(T1, "20261201");  // lblCreateDate2 takes the create date as set
+  const TPageText* End2 = FindText(T2, "20261201");
   ASSERT_TRUE(End1 && End2);
   EXPECT_EQ(End1->Box.Top, End2->Box.Top);
-  EXPECT_GT(Find(T1, GB("接下页..."))->Box.Top, Find(T1, Seq(Lines - 1))->Box.Top);
+  EXPECT_GT(FindText(T1, GB("接下页..."))->Box.Top, FindText(T1, Seq(Lines - 1))->Box.Top);
 
   // Totals on every page: the first page shows the total too.
   Format->TotalsEveryPage = true;
@@ -327,7 +228,7 @@ TEST_F(VoucherLayoutTest, PagesAreNumberedPerVoucher) {
   std::vector<AnsiString> Numbers;
   for (int s = 1; s <= Sheets; ++s) {
     const TPageMetafile& Page = Sheet(*Format, s);
-    const std::vector<TText> T = Texts(Page);
+    const std::vector<TPageText> T = PageTexts(Page);
     const AnsiString Shown = T[0].Text + "/" + T[1].Text;
     Numbers.push_back(Shown);
     const bool LastOfVoucher = T[0].Text == T[1].Text;
@@ -350,19 +251,19 @@ TEST_F(VoucherLayoutTest, HalfPageStylePutsTwoPagesOnASheet) {
   EXPECT_EQ(Format->PageCount, 2);
   const TPageMetafile& Page = Sheet(*Format, 1);
   const TPageUnit Half = Page.Height() / 2;
-  const std::vector<TText> T = Texts(Page);
-  const TText* Next = Find(T, GB("接下页..."));
-  const TText* Sign = Find(T, GB("核准：王总"));
+  const std::vector<TPageText> T = PageTexts(Page);
+  const TPageText* Next = FindText(T, GB("接下页..."));
+  const TPageText* Sign = FindText(T, GB("核准：王总"));
   ASSERT_TRUE(Next && Sign);
   EXPECT_LT(Next->Box.Bottom, Half);
   EXPECT_GT(Sign->Box.Top, Half);
   // The lower page starts where the upper one did, half a sheet lower.
-  std::vector<const TText*> Starts;
-  for (const TText& Text : T)
+  std::vector<const TPageText*> Starts;
+  for (const TPageText& Text : T)
     if (Text.Text == GB("演示公司")) Starts.push_back(&Text);
   ASSERT_EQ(Starts.size(), 2u);
   EXPECT_EQ(Starts[1]->Box.Top - Starts[0]->Box.Top, Half);
-  EXPECT_EQ(Find(T, Seq(Lines))->Box.Top - Find(T, Seq(1))->Box.Top, Half);
+  EXPECT_EQ(FindText(T, Seq(Lines))->Box.Top - FindText(T, Seq(1))->Box.Top, Half);
 }
 
 // Lines that print taller than designed take their extra height from the
@@ -378,16 +279,16 @@ TEST_F(VoucherLayoutTest, ExpandedLinesShrinkTheFooter) {
   ASSERT_TRUE(Format->Generate());
   const int Sheets = Format->QuickRep1->QRPrinter()->PageCount();
   ASSERT_EQ(Sheets, 2);
-  const std::vector<TText> T1 = Texts(Sheet(*Format, 1));
-  const std::vector<TText> T2 = Texts(Sheet(*Format, 2));
-  EXPECT_TRUE(Find(T1, GB("接下页...")));
-  EXPECT_FALSE(Find(T2, GB("接下页...")));
-  EXPECT_TRUE(Find(T2, GB("核准：王总")));
-  EXPECT_FALSE(Find(T1, GB("核准：王总")));
+  const std::vector<TPageText> T1 = PageTexts(Sheet(*Format, 1));
+  const std::vector<TPageText> T2 = PageTexts(Sheet(*Format, 2));
+  EXPECT_TRUE(FindText(T1, GB("接下页...")));
+  EXPECT_FALSE(FindText(T2, GB("接下页...")));
+  EXPECT_TRUE(FindText(T2, GB("核准：王总")));
+  EXPECT_FALSE(FindText(T1, GB("核准：王总")));
   // Each line's extra height came off the footer, rounded to a pixel.
   const TPageUnit Pixel = static_cast<TPageUnit>(std::lround(Format->QuickRep1->PageUnitsPerPixel()));
-  const TText* End1 = Find(T1, "20261201");
-  const TText* End2 = Find(T2, "20261201");
+  const TPageText* End1 = FindText(T1, "20261201");
+  const TPageText* End2 = FindText(T2, "20261201");
   ASSERT_TRUE(End1 && End2);
   EXPECT_NEAR(End1->Box.Top, End2->Box.Top, Lines * Pixel / 2 + Pixel);
   EXPECT_LT(End1->Box.Bottom, Sheet(*Format, 1).Height());

@@ -17,7 +17,6 @@
 #include "platform/com/ComObj.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/Fields.h"
-#include "platform/db/SocketConnection.h"
 #include "platform/kwext/KWQRDBText.h"
 #include "platform/qr/PageRender.h"
 #include "platform/qr/PageUnits.h"
@@ -32,42 +31,21 @@
 #include "platform/vcl/FormClass.h"
 #include "platform/vcl/FormText.h"
 #include "src/format/VRBackground.h"
-#include "src/format/VRFormatOwner.h"
 #include "src/format/ZKPW31FmtF.h"
-#include "src/framework/BaseGene.h"
 #include "tests/appserver/appserver_fixture.h"
 #include "tests/appserver/report_statement.h"
 #include "tests/environment/environment_fixture.h"
 #include "tests/host/support_demo.h"
+#include "tests/format/voucher_run_fixture.h"
 #include "tests/vcl/ui_fixture.h"
-
-// The option window's side: its connection and the lines it hands over.
-class TfrmAssetOpt : public TfrmBaseGene, public IVRFormatOwner {
-  KW_DECLARE_CLASS(TfrmAssetOpt, TfrmBaseGene)
- public:
-  explicit TfrmAssetOpt(TComponent* AOwner) : TfrmBaseGene(AOwner) {
-    SetName("frmAssetOpt");
-    MainMidas = new TSocketConnection(this);
-    MainMidas->SetName("MainMidas");
-    MainMidas->SetServerName(::ServerClassName);
-    Company.Add("01");
-    Company.Add(Db("示范精密机械有限公司"));
-    SysInfo.Add("Sys060=N");
-  }
-  TCustomRemoteServer* FormatConnection() override { return MainMidas; }
-  Variant FetchServerObject() override { return MainMidas->GetServer(); }
-  void EndDesign() override {}
-
-  TSocketConnection* MainMidas = nullptr;
-  TStringList Company;
-  TStringList SysInfo;
-};
 
 namespace {
 
 using kw_test::UITest;
-
-const AnsiString kWhereA1 = "WHERE (1=1  and (TC001='A1')) ";
+using kwtest::FindText;
+using kwtest::kWhereA1;
+using kwtest::PageTexts;
+using kwtest::TPageText;
 
 AnsiString WhereVouchers(const std::vector<AnsiString>& Numbers) {
   AnsiString List;
@@ -75,83 +53,13 @@ AnsiString WhereVouchers(const std::vector<AnsiString>& Numbers) {
   return "WHERE (1=1  and (TC001='A1') and (TC002 IN (" + List + "))) ";
 }
 
-struct TText {
-  AnsiString Text;
-  TPageRect Box;
-};
-
-std::vector<TText> Texts(const TPageMetafile& Page) {
-  std::vector<TText> Result;
-  for (const TPageRecord& R : Page.Records())
-    if (R.Kind == TPageRecordKind::Text) Result.push_back({Page.TextOf(R), R.Box});
-  return Result;
-}
-
-const TText* Find(const std::vector<TText>& Texts, const AnsiString& Text) {
-  for (const TText& T : Texts)
-    if (T.Text == Text) return &T;
-  return nullptr;
-}
-
 AnsiString Amount(TField* Field) { return FormatFloat("#,##0.00", Field->AsFloat()); }
 AnsiString Slashed(const AnsiString& Date8) {
   return Date8.substr(0, 4) + "/" + Date8.substr(4, 2) + "/" + Date8.substr(6, 2);
 }
 
-class AssetLayoutTest : public UITest {
+class AssetLayoutTest : public kwtest::VoucherRunTest {
  protected:
-  void SetUp() override {
-    UITest::SetUp();
-    kwtest::WriteAll(Folder.Path() + "/registry.ini",
-                     "[HKEY_LOCAL_MACHINE\\Software\\KWE\\Tandril]\nClientPath=" + Folder.Path() + "/client/\n");
-    Registry = std::make_unique<kwtest::ScopedEnv>("KWE_REGISTRY", Folder.Path() + "/registry.ini");
-    Config = kwtest::ConfigFor(TBackendKind::SQLite, Folder);
-    TDemoOptions Demo;
-    Demo.Vouchers = 24;
-    kwtest::MakeDemoCompany(Config, Demo);
-    SetServerDatabaseConfig(Config);
-    RegisterServerObject();
-    TPrinterConfig Printers;
-    Printers.Printers = {{"PDF", ""}};
-    Printers.OutputFolder = Folder.Path() + "/print";
-    SetPrinterConfig(Printers);
-
-    Options.reset(CreateForm<TfrmAssetOpt>(nullptr));
-    Options->HostObject = NewDemoHost();
-    Options->MainMidas->SetAddress("127.0.0.1");
-    Options->MainMidas->SetAppServer(CreateOleObject(ServerClassName));
-    Variant Login = VarArrayOf({Variant(kDemoProgram), Variant(kDemoAdmin), Variant("01"), Variant("DEMO"),
-                                Variant("ASTTC")});
-    OleCall(Options->MainMidas->AppServer(), "Connect", {ByRef(Login)});
-  }
-  void TearDown() override {
-    Options.reset();
-    ResetPrinterConfig();
-    Registry.reset();
-    UITest::TearDown();
-  }
-
-  std::unique_ptr<TClientDataSet> Query(const AnsiString& Sql) {
-    auto Rows = std::make_unique<TClientDataSet>(nullptr);
-    Rows->SetRemoteServer(Options->MainMidas);
-    Rows->SetProviderName("Provider2");
-    Rows->SetCommandText(Sql);
-    Rows->Open();
-    return Rows;
-  }
-
-  // Voucher number -> detail lines, in the report's order.
-  std::vector<std::pair<AnsiString, int>> VoucherLines(const AnsiString& Where = kWhereA1) {
-    auto Rows = Query(kwtest::ReportStatement(Where));
-    std::vector<std::pair<AnsiString, int>> Result;
-    for (Rows->First(); !Rows->Eof(); Rows->Next()) {
-      const AnsiString Number = Rows->FieldByName("TC002")->AsString();
-      if (Result.empty() || Result.back().first != Number) Result.emplace_back(Number, 0);
-      ++Result.back().second;
-    }
-    return Result;
-  }
-
   // Voucher type/number -> TC016, for every voucher of the company.
   std::map<AnsiString, int> PrintCounts() {
     auto Rows = Query("SELECT TC001, TC002, TC016 FROM $$ASTTC");
@@ -165,17 +73,7 @@ class AssetLayoutTest : public UITest {
   // A layout window with its rows fetched, as the option window leaves it
   // before previewing or printing; LinesPerPage 0 keeps the designed page.
   std::unique_ptr<TfrmZKPW31Fmt> OpenLayout(const AnsiString& Where, int LinesPerPage = 0) {
-    std::unique_ptr<TfrmZKPW31Fmt> Format(CreateForm<TfrmZKPW31Fmt>(Options.get()));
-    Format->ProgramCode = kDemoProgram;
-    Format->CompanyCode = "01";
-    Format->CompanyDbName = "DEMO";
-    Format->UserCode = kDemoAdmin;
-    Format->DateType = 1;
-    Format->DateSeparator = "/";
-    Format->SysParams = &Options->SysInfo;
-    Format->CompanyInfo = &Options->Company;
-    Format->BindData();
-    EXPECT_EQ(Format->OpenData(kwtest::ReportStatement(Where)), 1);
+    std::unique_ptr<TfrmZKPW31Fmt> Format = OpenedLayout<TfrmZKPW31Fmt>(Where);
     if (LinesPerPage > 0) Format->QRGroupFooter->SetHeight((LinesPerPage - 1) * Format->QRDetailBand->Height());
     Format->SetCaption(vcVoucherName, Db("固定资产取得凭证"));
     Format->SetCaption(vcCreateDate, "20261213");
@@ -217,10 +115,6 @@ class AssetLayoutTest : public UITest {
     return *Page;
   }
 
-  kwtest::TTempFolder Folder;
-  TDatabaseConfig Config;
-  std::unique_ptr<kwtest::ScopedEnv> Registry;
-  std::unique_ptr<TfrmAssetOpt> Options;
 };
 
 // ---- The form description ---------------------------------------------------------------
@@ -440,12 +334,12 @@ TEST_F(AssetLayoutTest, PagesAreNumberedPerVoucherAndOverTheRun) {
     EXPECT_EQ(Format->PageCount, 4);
     // The running number is on the page where the layout puts it.
     for (int s = 1; s <= 4; ++s) {
-      const std::vector<TText> T = Texts(Sheet(*Format, s));
-      const TText* Running = nullptr;
-      for (const TText& Text : T)
+      const std::vector<TPageText> T = PageTexts(Sheet(*Format, s));
+      const TPageText* Running = nullptr;
+      for (const TPageText& Text : T)
         if (Text.Text == IntToStr(s) && Text.Box.Left > Sheet(*Format, s).Width() * 3 / 4) Running = &Text;
       EXPECT_NE(Running, nullptr) << s;
-      EXPECT_EQ(Find(T, GB("接下页...")) != nullptr, s % 2 == 1) << s;
+      EXPECT_EQ(FindText(T, GB("接下页...")) != nullptr, s % 2 == 1) << s;
     }
   }
 
@@ -531,9 +425,9 @@ TEST_F(AssetLayoutTest, VoucherPageShowsTheVouchersRows) {
   auto Format = OpenLayout(WhereVouchers(Numbers));
   ASSERT_TRUE(Format->Generate());
   ASSERT_EQ(Format->QuickRep1->QRPrinter()->PageCount(), 1);
-  const std::vector<TText> T = Texts(Sheet(*Format, 1));
+  const std::vector<TPageText> T = PageTexts(Sheet(*Format, 1));
   auto Shows = [&](const AnsiString& Text) {
-    EXPECT_NE(Find(T, Text), nullptr) << "not on the page: " << Text;
+    EXPECT_NE(FindText(T, Text), nullptr) << "not on the page: " << Text;
   };
 
   auto Head = Query("SELECT * FROM $$ASTTC WHERE TC001='A1' AND TC002='" + Number + "'");
@@ -556,7 +450,7 @@ TEST_F(AssetLayoutTest, VoucherPageShowsTheVouchersRows) {
     Shows(Amount(F(Money)));
   const double Cost = F("TCK10")->AsFloat() == 0 ? F("TC006")->AsFloat() : F("TCK10")->AsFloat();
   Shows(FormatFloat("#,##0.00", Cost - F("TC008")->AsFloat() - F("TCK11")->AsFloat()));
-  Shows(Db("示范精密机械有限公司"));
+  Shows(GB("演示公司"));
   Shows(Db("固定资产取得凭证"));
   Shows("2026/12/13");
   Shows("1");  // the running page number
@@ -565,10 +459,10 @@ TEST_F(AssetLayoutTest, VoucherPageShowsTheVouchersRows) {
   int Count = 0;
   for (Lines->First(); !Lines->Eof(); Lines->Next(), ++Count) {
     auto L = [&](const char* Name) { return Lines->FieldByName(Name); };
-    const TText* Seq = Find(T, L("TDK01")->AsString());
+    const TPageText* Seq = FindText(T, L("TDK01")->AsString());
     ASSERT_NE(Seq, nullptr) << L("TDK01")->AsString();
     std::multiset<AnsiString> Row;
-    for (const TText& Text : T)
+    for (const TPageText& Text : T)
       if (Text.Box.Top == Seq->Box.Top) Row.insert(Text.Text);
     std::multiset<AnsiString> Expected{L("TDK01")->AsString(), L("TDK02")->AsString() + "-" + L("TDK03")->AsString(),
                                        Slashed(L("TDK04")->AsString())};
@@ -577,8 +471,8 @@ TEST_F(AssetLayoutTest, VoucherPageShowsTheVouchersRows) {
   }
   EXPECT_GE(Count, 2);
   // Nothing off the page prints: not the print count, the auditor's name or the tax kind.
-  for (const TText& Text : T) EXPECT_GE(Text.Box.Left, 0) << Text.Text;
-  EXPECT_EQ(Find(T, GB("以下空白//")), nullptr);
+  for (const TPageText& Text : T) EXPECT_GE(Text.Box.Left, 0) << Text.Text;
+  EXPECT_EQ(FindText(T, GB("以下空白//")), nullptr);
 }
 
 // Without the cost right the option window unbinds the cost texts by their

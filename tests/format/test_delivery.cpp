@@ -25,7 +25,10 @@
 #include "platform/rtl/AnsiText.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/vcl/Bitmap.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Menus.h"
 #include "src/format/VRConvPicF.h"
+#include "src/format/VRPreviewF.h"
 #include "src/format/VREmailSubjectF.h"
 #include "src/format/VRSendOutF.h"
 #include "tests/format/layout_window_fixture.h"
@@ -607,6 +610,58 @@ TEST_P(DeliveryTest, ExportPageImages) {
   fs::remove(Client + "C_KWBIN/libPictavo.so");
   Name = AnsiString(Root + "export/") + AnsiString(251 - (Root + "export/").size(), 'n');
   EXPECT_FALSE(Format->RenderPageImage(Name, pkJPG, 1));
+  ui.VerifyAllAnswered();
+}
+
+// The preview's send buttons follow the send modes; the fax menu lists the
+// fax program's servers, and the fax button sends through the first.
+TEST_P(DeliveryTest, PreviewSendButtons) {
+  const struct {
+    int Modes;
+    bool FaxProgram;
+    bool Visible, Email, Fax;
+    std::vector<AnsiString> Servers;
+  } Cases[] = {
+      {0, true, false, false, false, {}},
+      {1, true, true, true, false, {}},
+      {2, true, true, false, true, {GB("本地传真") + "(127.0.0.1)", "Office(fax.example.com)"}},
+      {3, false, true, false, false, {}},  // no fax program: both disabled
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Modes);
+    if (!C.FaxProgram)
+      kwtest::WriteAll(Root + "registry.ini", "[HKEY_CLASSES_ROOT\\TELRIX.APP\\InprocServer32]\nLibrary=" + Root +
+                                                  "missing/libTelrix.so\n");
+    Options->Way = TVRSendWay{"", "", "TC033", "0755-1234"};
+    Options->Prepare = [&](TfrmTestFmt& Format) {
+      Format.ClientPath = Client;
+      Format.SendModes = C.Modes;
+    };
+    ui.ExpectModal("frmVRPreview").Act([&](TCustomForm& Form) {
+      auto& Preview = dynamic_cast<TfrmVRPreview&>(Form);
+      EXPECT_EQ(Preview.btnEmail->Visible(), C.Visible);
+      EXPECT_EQ(Preview.btnFax->Visible(), C.Visible);
+      EXPECT_EQ(Preview.btnEmail->Enabled(), C.Email);
+      EXPECT_EQ(Preview.btnFax->Enabled(), C.Fax);
+      std::vector<AnsiString> Servers;
+      TMenuItem* Items = Preview.PopupMenuSendFax->Items();
+      for (int i = 0; i < Items->Count(); ++i) Servers.push_back(Items->Items(i)->Caption());
+      EXPECT_EQ(Servers, C.Servers);
+      if (C.Fax) Preview.btnFax->Click();
+      Form.Close();
+    });
+    const std::map<AnsiString, int> Sent = Counts("TC033");
+    ASSERT_EQ(Options->Run(kwtest::ReportStatement(kWhere), true).Result, 1);
+    if (C.Fax) {
+      EXPECT_EQ(FilesIn(Root + "spool").size(), 2u);  // one job: its TIFF and its description
+      EXPECT_EQ(SendLog(), Sorted({{"0755-1234", "Y", "Send Fax Complete !"}}));
+      std::vector<AnsiString> Vouchers;
+      for (const auto& [Voucher, Count] : Counts("TC033", "WHERE TC001 = 'A1'")) Vouchers.push_back(Voucher);
+      EXPECT_EQ(Counts("TC033"), PlusOne(Sent, Vouchers));
+    } else {
+      EXPECT_EQ(Counts("TC033"), Sent);
+    }
+  }
   ui.VerifyAllAnswered();
 }
 

@@ -107,7 +107,9 @@ void TfrmZKPW31Fmt::QuickRep1BeforePrint(TQuickRep* Sender, bool& PrintReport) {
 }
 
 // Every page of a voucher starts with its group header: the first counts the
-// voucher as printed (the base decides whether that reaches the server).
+// voucher as printed (the base decides whether that reaches the server) and
+// every page is registered for sending, only the first with the voucher's
+// condition, so that sending counts the voucher once too.
 void TfrmZKPW31Fmt::QRGroupBeforePrint(TQRCustomBand* Sender, bool& PrintBand) {
   TfrmVRFormat::QRGroupBeforePrint(Sender, PrintBand);
   AnsiString Condition;
@@ -117,6 +119,7 @@ void TfrmZKPW31Fmt::QRGroupBeforePrint(TQRCustomBand* Sender, bool& PrintBand) {
   }
   FRunningPage += 1;
   lblPageCnt->SetCaption(FloatToStr(FRunningPage));
+  RegisterVoucher("$$ASTTC", Condition);
 }
 
 void TfrmZKPW31Fmt::QRDetailBandBeforePrint(TQRCustomBand* Sender, bool& PrintBand) {

@@ -397,6 +397,49 @@ TEST_F(AssetLayoutTest, PrintCountsOncePerVoucherAndNeverInPreview) {
   ui.VerifyAllAnswered();
 }
 
+// Every voucher page is registered for sending to its recipient, the first
+// page with the voucher's condition: sending counts each voucher once.
+TEST_F(AssetLayoutTest, VoucherPagesAreRegisteredForSending) {
+  const auto [Numbers, PerPage] = TwoPageVouchers();
+  ASSERT_EQ(Numbers.size(), 2u);
+  const AnsiString Pages = "1,$$ASTTC;TC033;TC001='A1' and TC002='" + Numbers[0] + "';2,$$ASTTC;TC033;;" +
+                           "3,$$ASTTC;TC033;TC001='A1' and TC002='" + Numbers[1] + "';4,$$ASTTC;TC033;;";
+  Options->Way.StatusColumn = "TC033";
+  Options->Way.TypedAddress = "assets@demo.example.com";
+  struct TCase {
+    int SendModes;
+    std::vector<AnsiString> Lines;
+  };
+  const TCase Cases[] = {
+      {1, {"assets@demo.example.com=assets@demo.example.com||" + Pages}},
+      {2, {"assets@demo.example.com=|assets@demo.example.com|" + Pages}},
+      {3, {}},
+      {0, {}},
+  };
+  auto Format = OpenLayout(WhereVouchers(Numbers), PerPage);
+  for (const TCase& C : Cases) {
+    Format->SendModes = C.SendModes;
+    ASSERT_TRUE(Format->Generate());
+    std::vector<AnsiString> Lines;
+    for (int i = 0; i < Format->SendList.Count(); ++i) Lines.push_back(Format->SendList.Strings(i));
+    EXPECT_EQ(Lines, C.Lines) << "send modes " << C.SendModes;
+  }
+
+  // A recipient a voucher: the key and the address come from its record.
+  Options->Way.KeyColumn = "TC002";
+  Options->Way.AddressColumn = "TC004";
+  Format->SendModes = 1;
+  ASSERT_TRUE(Format->Generate());
+  ASSERT_EQ(Format->SendList.Count(), 2);
+  for (int v = 0; v < 2; ++v) {
+    auto Head = Query("SELECT TC004 FROM $$ASTTC WHERE TC001='A1' AND TC002='" + Numbers[v] + "'");
+    const int First = 2 * v + 1;
+    EXPECT_EQ(Format->SendList.Strings(v), Numbers[v] + "=" + Head->FieldByName("TC004")->AsString() + "||" +
+                                               IntToStr(First) + ",$$ASTTC;TC033;TC001='A1' and TC002='" + Numbers[v] +
+                                               "';" + IntToStr(First + 1) + ",$$ASTTC;TC033;;");
+  }
+}
+
 // A voucher number with a quote in it is still counted: the quote is
 // doubled in the condition, as the server reads quoted texts.
 TEST_F(AssetLayoutTest, VoucherNumberWithAQuoteIsCounted) {

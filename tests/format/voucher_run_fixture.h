@@ -46,8 +46,11 @@ class TfrmVoucherOpt : public TfrmBaseGene, public IVRFormatOwner {
   TCustomRemoteServer* FormatConnection() override { return MainMidas; }
   Variant FetchServerObject() override { return MainMidas->GetServer(); }
   void EndDesign() override {}
+  TVRSendWay SendWay() const override { return Way; }
 
   TSocketConnection* MainMidas = nullptr;
+  // Where e-mails and faxes go (nowhere until a test says).
+  TVRSendWay Way;
   TStringList Company;
   TStringList SysInfo;
 };

@@ -118,6 +118,7 @@ void TfrmZKPW31Fmt::QRGroupBeforePrint(TQRCustomBand* Sender, bool& PrintBand) {
     CountPrint(VarArrayOf({Variant("$$ASTTC"), Variant("TC016"), Variant(Condition)}));
   }
   FRunningPage += 1;
+  assert(lblPageCnt && "forms/TfrmZKPW31Fmt.dfm makes it");
   lblPageCnt->SetCaption(FloatToStr(FRunningPage));
   RegisterVoucher("$$ASTTC", Condition);
 }

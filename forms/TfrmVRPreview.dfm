@@ -7,4 +7,21 @@ inherited frmVRPreview: TfrmVRPreview
   object QRPreview: TQRPreview
     Align = alClient
   end
+  object ToolBar1: TToolBar
+    Align = alTop
+    ShowCaptions = True
+    object btnEmail: TToolButton
+      Hint = 'E-Mail'
+      Caption = 'E-Mail'
+      OnClick = btnEmailClick
+    end
+    object btnFax: TToolButton
+      Hint = 'Fax'
+      Caption = 'Fax'
+      Style = tbsDropDown
+      OnClick = btnFaxClick
+    end
+  end
+  object PopupMenuSendFax: TPopupMenu
+  end
 end

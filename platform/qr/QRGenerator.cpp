@@ -231,13 +231,24 @@ class TQRGenerator {
       Height = Measure(Band);  // page-dependent texts read the new page
     }
     if (!PageOpen || Stop) return false;
-    Writer.OriginX = LeftMargin;
-    Writer.OriginY = NextTop;
-    for (TQRPrintable* Item : Band->Items())
-      if (Item->Printable()) Item->Draw(Writer);
+    DrawItems(Band);
     NextTop += Height;
     ++BandsOnPage;
     return true;
+  }
+
+  // The band's items at the current position. The printer's canvas keeps
+  // the font of the text drawn last (what a band's AfterPrint measures with).
+  void DrawItems(TQRCustomBand* Band) {
+    Writer.OriginX = LeftMargin;
+    Writer.OriginY = NextTop;
+    const TQRCustomLabel* Last = nullptr;
+    for (TQRPrintable* Item : Band->Items()) {
+      if (!Item->Printable()) continue;
+      Item->Draw(Writer);
+      if (auto* Label = dynamic_cast<const TQRCustomLabel*>(Item)) Last = Label;
+    }
+    if (Last) Report.FPrinter->Canvas().SetFont(Last->Font());
   }
 
   // KeepWith: room the next band needs on the same page (a group header

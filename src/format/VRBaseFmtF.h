@@ -14,6 +14,7 @@
 // PrintCountMode 1 and Print; read back the printer index; free the window.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/rtl/AnsiStrings.h"
@@ -32,6 +33,9 @@ class TQRLabel;
 class TQRProgressForm;
 class TQuickRep;
 class IVRFormatOwner;
+class TfrmVRConvPic;
+class TfrmVRPreview;
+class TfrmVRSendOut;
 
 // When a voucher counts as printed (PrintCountMode).
 enum : int { pcmPreview = 0, pcmPrint = 1, pcmSend = 2 };
@@ -150,6 +154,27 @@ class TfrmVRBaseFmt : public TKWForm {
   // Called before design mode starts; nothing in the base.
   virtual void PrepareDesign();
 
+  // ---- Print kinds of data texts (VRPrintKinds.cpp) --------------------------------
+  // The capital-amount words of an amount text ("1,000.05"): "壹仟元零伍分";
+  // "零元整" for zero and for a text that is not a number.
+  virtual void AmountToChinese(const AnsiString& Text, AnsiString& Result);
+  // The words of four digits without the group's unit: "0105" "壹佰零伍".
+  virtual void GroupToChinese(const AnsiString& Digits, AnsiString& Result);
+  // Binds the print handler of a data text's print kind (TKWQRDBText): 0 none,
+  // 1 OnDatePrint, 2 OnPercentPrint, 3 OnChinesePrint, 4 OnAsteriskPrint,
+  // 5 OnDictionaryPrint; other kinds and other components are left alone.
+  // It is also the texts' kind-change event.
+  virtual void BindOnPrint(TObject* Text);
+  // The print handlers; each leaves the text as it was when it fails.
+  // "yyyymmdd" in DateType and DateSeparator (empty when not a date).
+  void OnDatePrint(TObject* Sender, AnsiString& Value);
+  // The number (0 when not one) times 100 in shortest form and "%".
+  void OnPercentPrint(TObject* Sender, AnsiString& Value);
+  // AmountToChinese.
+  void OnChinesePrint(TObject* Sender, AnsiString& Value);
+  // The meaning of the text's code in the text's dictionary.
+  void OnDictionaryPrint(TObject* Sender, AnsiString& Value);
+
   // Builds the pages into QuickRep1's printer without showing a preview:
   // every other top-level window but the option window is disabled and the
   // progress window shown meanwhile; afterwards (also on failure) the
@@ -200,4 +225,66 @@ class TfrmVRBaseFmt : public TKWForm {
 
   TQRProgressForm* FProgress = nullptr;
   std::vector<Variant> FPendingCounts;
+
+  // ---- Output and delivery (VRBaseFmtOutput.cpp, VRBaseFmtSend.cpp) ------------------
+ public:
+  // Logical page N as a picture file of Kind (pkBMP, pkJPG, pkGIF, pkPDF) at
+  // ImageDpi, the margins cut as KeepHorzMargin/KeepVertMargin say; Name gets
+  // the kind's extension (the picture library may rewrite it further). False
+  // when the page does not exist or the file was not written.
+  bool RenderPageImage(AnsiString& Name, int Kind, int N);
+  // Every page to BaseName + the page number (padded to the digits of
+  // PageCount) with the progress dialog; the window is disabled meanwhile.
+  // False when a page failed or Cancel was pressed.
+  bool ExportPageImages(const AnsiString& BaseName, int Kind);
+  // Registers the current voucher page for sending, to the recipient the
+  // option window's send way gives for the current record (SendModes 1:
+  // e-mail, 2: fax; otherwise nothing). Layouts call it for every page of a
+  // voucher; Condition is empty on continuation pages, so that only the
+  // first page counts the voucher as sent.
+  void RegisterVoucher(const AnsiString& Table, const AnsiString& Condition);
+  // Adds the page group "Page,Table;Column;Condition;" to the line of Key in
+  // SendList ("Key=Email|Fax|groups"), starting the line when it is new.
+  void AddSendEntry(const AnsiString& Key, const AnsiString& Email, const AnsiString& Fax, int Page,
+                    const AnsiString& Table, const AnsiString& Column, const AnsiString& Condition);
+  // Sends the registered pages: Type 1 by e-mail, 2 by fax through the fax
+  // server whose address is between "(" and ")" in Data. False when there
+  // are no pages or nothing is registered.
+  bool Send(int Type, int Kind, const AnsiString& Data);
+  void SendByEmail(int Kind);
+  void SendByFax(int Kind, const AnsiString& Address);
+  // The temporary folder and ProgramCode + "_" + yyyymmddhhnnss + "_".
+  AnsiString MakeTempBaseName();
+  // The pictures of one SendList value's pages, BaseName + page number,
+  // with the progress dialog. False (and no file left) when a page failed
+  // or Cancel was pressed. The vouchers the pages count are counted once
+  // the recipient's pages were really sent (CountSentVouchers).
+  bool MakeAttachments(const AnsiString& Value, const AnsiString& BaseName, int Kind, TStrings& Files);
+  // One send-log record on the server: Message is "recipient|text"; the
+  // flag is N once SendFailed is set.
+  void LogSend(const AnsiString& Message);
+  // The statement LogSend runs.
+  AnsiString SendLogStatement(const AnsiString& Message) const;
+  // The preview's send buttons: hidden with SendModes 0, otherwise e-mail
+  // enabled by bit 0 and fax by bit 1; with fax, one fax-menu item per fax
+  // server of the fax program. Both disabled when the fax program cannot be
+  // created.
+  void SetupSendButtons(TfrmVRPreview& Preview);
+  // Told after every page exported, attached or handed to the fax program,
+  // before pending messages run (a status line, a test pressing Cancel).
+  std::function<void(int Done, int Count)> OnOutputProgress;
+  // The progress dialogs while they show, else nullptr.
+  TfrmVRConvPic* ConvPicDialog() const { return FConvPic; }
+  TfrmVRSendOut* SendOutDialog() const { return FSendOut; }
+
+ private:
+  void OutputProgress(int Done, int Count);
+  // Counts the vouchers of the recipient just sent (CountPrint, mode 2).
+  void CountSentVouchers();
+  void DeleteFiles(TStrings& Files);
+
+  TfrmVRConvPic* FConvPic = nullptr;
+  TfrmVRSendOut* FSendOut = nullptr;
+  // The count requests of the attachments in hand.
+  std::vector<Variant> FSendCounts;
 };

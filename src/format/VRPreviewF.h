@@ -7,8 +7,12 @@
 
 #include "src/framework/KWForm.h"
 
+class TMenuItem;
+class TPopupMenu;
 class TQRPreview;
 class TQuickRep;
+class TToolBar;
+class TToolButton;
 
 class TfrmVRPreview : public TKWForm {
   KW_DECLARE_CLASS(TfrmVRPreview, TKWForm)
@@ -17,6 +21,14 @@ class TfrmVRPreview : public TKWForm {
   explicit TfrmVRPreview(TComponent* AOwner);
 
   TQRPreview* QRPreview = nullptr;
+  TToolBar* ToolBar1 = nullptr;
+  // Send the report by e-mail (GIF pictures) or by fax (JPG pictures)
+  // through the layout window that owns the preview; the fax menu holds one
+  // item per fax server, captioned name + "(" + address + ")", and the fax
+  // button uses the first.
+  TToolButton* btnEmail = nullptr;
+  TToolButton* btnFax = nullptr;
+  TPopupMenu* PopupMenuSendFax = nullptr;
 
   // Binds the preview control to Report's printer at zoom 100 on page 1 and
   // tells the printer that a preview shows its pages.
@@ -26,6 +38,10 @@ class TfrmVRPreview : public TKWForm {
   void FormCreate(TObject* Sender) override;
   virtual void FormClose(TObject* Sender, TCloseAction& Action);
   virtual void FormDestroy(TObject* Sender);
+  void btnEmailClick(TObject* Sender);
+  void btnFaxClick(TObject* Sender);
+  // The click of a fax server's menu item.
+  void FaxServerClick(TObject* Sender);
 
  private:
   TQuickRep* FReport = nullptr;

@@ -52,10 +52,16 @@ class TfrmTestFmt : public TfrmVRBaseFmt {
   void QRGroupBeforePrint(TQRCustomBand*, bool&) {
     const AnsiString Type = ClientDataSet1->FieldByName("TC001")->AsString();
     const AnsiString Number = ClientDataSet1->FieldByName("TC002")->AsString();
-    if (Type + "/" + Number == Voucher) return;
+    // A continuation page (the header reprinted) registers its page for
+    // sending without counting the voucher again.
+    if (Type + "/" + Number == Voucher) {
+      RegisterVoucher("$$ASTTC", "");
+      return;
+    }
     Voucher = Type + "/" + Number;
-    CountPrint(VarArrayOf({Variant("$$ASTTC"), Variant("TC016"),
-                           Variant("TC001='" + Type + "' and TC002='" + Number + "'")}));
+    const AnsiString Condition = "TC001='" + Type + "' and TC002='" + Number + "'";
+    CountPrint(VarArrayOf({Variant("$$ASTTC"), Variant("TC016"), Variant(Condition)}));
+    RegisterVoucher("$$ASTTC", Condition);
   }
   void txtTC027Print(TObject*, AnsiString& Value) { Value = "[" + Value + "]"; }
   void RunLayoutCommand(TLayoutCommand Command) override { Commands.push_back(Command); }
@@ -70,7 +76,6 @@ class TfrmTestFmt : public TfrmVRBaseFmt {
   bool OtherWindowEnabled = true;
   std::vector<TLayoutCommand> Commands;
 };
-
 
 // Voucher type/number -> print count (TC016) of the vouchers Where selects,
 // as the server has them, read through Server.

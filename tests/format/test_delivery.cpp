@@ -592,6 +592,9 @@ TEST_P(DeliveryTest, ExportPageImages) {
   ASSERT_TRUE(Format->RenderPageImage(Name, pkPDF, 2));
   EXPECT_EQ(Name, Root + "page.pdf");
   EXPECT_EQ(kwtest::ReadAll(Name).rfind("%PDF-1.4\r\n", 0), 0u);
+  // The whole Letter page at its real size.
+  const std::string Info = kwtest::RunOutput("pdfinfo '" + Name + "' 2>&1");
+  EXPECT_NE(Info.find("Page size:       612 x 792 pts"), std::string::npos) << Info;
   // A page that does not exist.
   Name = Root + "none";
   EXPECT_FALSE(Format->RenderPageImage(Name, pkBMP, Format->PageCount + 1));

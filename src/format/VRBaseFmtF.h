@@ -279,6 +279,8 @@ class TfrmVRBaseFmt : public TKWForm {
 
  private:
   void OutputProgress(int Done, int Count);
+  // MakeTempBaseName for a send run; a failure is logged and answers false.
+  bool SendBaseName(AnsiString& BaseName);
   // Counts the vouchers of the recipient just sent (CountPrint, mode 2).
   void CountSentVouchers();
   void DeleteFiles(TStrings& Files);

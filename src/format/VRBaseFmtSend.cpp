@@ -99,13 +99,7 @@ void TfrmVRBaseFmt::SendByEmail(int Kind) {
     return;
   }
   AnsiString BaseName;
-  try {
-    BaseName = MakeTempBaseName();
-  } catch (const std::exception&) {
-    SendFailed = true;
-    LogSend("|Generate attach file error!");
-    return;
-  }
+  if (!SendBaseName(BaseName)) return;
 
   AnsiString Subject;
   {
@@ -165,13 +159,7 @@ void TfrmVRBaseFmt::SendByFax(int Kind, const AnsiString& Address) {
     }
   } Restore{*this, Enabled()};
   AnsiString BaseName;
-  try {
-    BaseName = MakeTempBaseName();
-  } catch (const std::exception&) {
-    SendFailed = true;
-    LogSend("|Generate attach file error!");
-    return;
-  }
+  if (!SendBaseName(BaseName)) return;
   SetEnabled(false);
   std::unique_ptr<TfrmVRSendOut> Dialog(CreateForm<TfrmVRSendOut>(this));
   Dialog->CancelFlag = &CancelRequested;
@@ -253,6 +241,18 @@ void TfrmVRBaseFmt::SendByFax(int Kind, const AnsiString& Address) {
       SendFailed = true;
       LogSend(Name + "|Send Fax error!");
     }
+  }
+}
+
+bool TfrmVRBaseFmt::SendBaseName(AnsiString& BaseName) {
+  try {
+    BaseName = MakeTempBaseName();
+    return true;
+  } catch (const std::exception&) {
+    // No folder for the attachments: no recipient can get any.
+    SendFailed = true;
+    LogSend("|Generate attach file error!");
+    return false;
   }
 }
 

@@ -488,6 +488,34 @@ TEST_P(DeliveryTest, SmtpServerRefusesOrDropsTheConnection) {
   EXPECT_EQ(FilesIn(Root + "tmp"), std::vector<std::string>{});
 }
 
+// An address that would smuggle a header in is refused by the mail client:
+// that recipient fails, the next one is still sent to and counted (but, after
+// a failure, no longer logged as complete).
+TEST_P(DeliveryTest, AddressWithALineBreakIsRefused) {
+  kwtest::SmtpServer Server("aiosmtpd.handlers.Mailbox", {Root + "mailbox"});
+  ASSERT_TRUE(Server.Ready);
+  kwtest::WriteAll(Root + "mail.ini", "[Mail]\nServer=127.0.0.1:" + std::to_string(Server.Port) + "\n");
+  Generate(kwtest::ReportStatement(kWhere), 1, TVRSendWay{"", "", "TC033", "K"});
+  Format->SendList.Clear();
+  Format->AddSendEntry("Evil", "a@example.com\r\nBcc: evil@example.com", "", 1, "$$ASTTC", "TC033",
+                       "TC001='A1' and TC002='" + First.substr(3) + "'");
+  Format->AddSendEntry("Wang", "wang@example.com", "", 2, "$$ASTTC", "TC033",
+                       "TC001='A1' and TC002='" + Second.substr(3) + "'");
+  const std::map<AnsiString, int> Sent = Counts("TC033");
+  AnswerSubject("Vouchers");
+  EXPECT_TRUE(Format->Send(1, pkBMP, ""));
+  ui.VerifyAllAnswered();
+
+  const std::vector<std::string> Messages = FilesIn(Root + "mailbox/new");
+  ASSERT_EQ(Messages.size(), 1u);
+  const TMail Mail = ReadMail(Root + "mailbox/new/" + Messages[0]);
+  EXPECT_EQ(Mail.To, std::vector<std::string>{"wang@example.com"});
+  EXPECT_EQ(kwtest::ReadAll(Root + "mailbox/new/" + Messages[0]).find("evil@example.com"), std::string::npos);
+  EXPECT_EQ(SendLog(), Sorted({{"Evil", "N", "Send e-Mail error!"}}));
+  EXPECT_EQ(Counts("TC033"), PlusOne(Sent, {Second}));
+  EXPECT_EQ(FilesIn(Root + "tmp"), std::vector<std::string>{});
+}
+
 // Fax failures: an empty number, a fax server that is not known, a spool
 // folder that cannot be made. Each recipient is logged, the others are still
 // tried, and only what really went counts.
@@ -592,6 +620,9 @@ TEST_P(DeliveryTest, ExportPageImages) {
   ASSERT_TRUE(Format->RenderPageImage(Name, pkPDF, 2));
   EXPECT_EQ(Name, Root + "page.pdf");
   EXPECT_EQ(kwtest::ReadAll(Name).rfind("%PDF-1.4\r\n", 0), 0u);
+  // The whole Letter page at its real size.
+  const std::string Info = kwtest::RunOutput("pdfinfo '" + Name + "' 2>&1");
+  EXPECT_NE(Info.find("Page size:       612 x 792 pts"), std::string::npos) << Info;
   // A page that does not exist.
   Name = Root + "none";
   EXPECT_FALSE(Format->RenderPageImage(Name, pkBMP, Format->PageCount + 1));

@@ -6,6 +6,7 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/qr/PageStore.h"
+#include "platform/qr/PrintBackend.h"
 #include "platform/qr/QRCtrls.h"
 #include "platform/qr/QRExpr.h"
 #include "platform/qr/QRPrinter.h"
@@ -399,6 +400,23 @@ bool TQuickRep::Preview() {
 void TQuickRep::Print() {
   if (!Generate()) return;
   FPrinter->Print();
+}
+
+void TQuickRep::PrinterSetup() {
+  TPrintJobSettings Settings;
+  Settings.PrinterIndex = FPrinter->PrinterIndex();
+  Settings.Copies = FPrinter->Copies();
+  Settings.FromPage = FPrinter->FromPage;
+  Settings.ToPage = FPrinter->ToPage;
+  if (!ExecutePrinterSetup(Settings, FPrinter->PageCount())) {
+    SetTag(1);
+    return;
+  }
+  FPrinter->SetPrinterIndex(Settings.PrinterIndex);
+  FPrinter->SetCopies(Settings.Copies);
+  FPrinter->FromPage = Settings.FromPage;
+  FPrinter->ToPage = Settings.ToPage;
+  SetTag(0);
 }
 
 // ---- Generation ------------------------------------------------------------------------

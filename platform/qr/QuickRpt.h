@@ -311,6 +311,10 @@ class TQuickRep : public TWinControl {
   // Generates the pages and sends them to the printer chosen by the
   // printer's index.
   void Print();
+  // The printer setup dialog over the printer's settings (printer, copies,
+  // page range within the pages generated). A confirmed dialog sets Tag to
+  // 0 and a cancelled one to 1, so that a caller prints only when Tag is 0.
+  void PrinterSetup();
   // Stops generation at the next page boundary.
   void Cancel();
 

@@ -12,6 +12,9 @@ void SavePdfPage(const TBitmap& Picture, const AnsiString& FileName) {
   TBitmap copy;  // the writer switches the bitmap it is given to 24 bits
   copy.Assign(&Picture);
   TPrintPDF pdf(nullptr);
+  // The page keeps its real size: the picture's pixels are of its own
+  // resolution, not the screen's.
+  pdf.SetPixelsPerInch(Picture.Canvas()->PixelsPerInch());
   pdf.SetTITLE("");
   pdf.SetCompress(true);
   pdf.SetPageWidth(copy.Width());

@@ -125,6 +125,7 @@ bool TfrmVRBaseFmt::RenderPageImage(AnsiString& Name, int Kind, int N) {
     const TPageMetafile* Metafile = N >= 1 ? Store.Page(Sheet) : nullptr;
     if (!Metafile || W <= 0 || Height <= 0) return false;
     TBitmap Picture(W, Height, pf16bit);
+    Picture.Canvas()->SetPixelsPerInch(Dpi);  // a PDF page keeps the paper's size
     Picture.Canvas()->Brush()->SetColor(clWhite);
     Picture.Canvas()->FillRect(TRect{0, 0, W, Height});
     TPageRenderer Renderer;

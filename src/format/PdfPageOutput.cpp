@@ -7,13 +7,12 @@
 namespace {
 
 // A page of the picture's size holding the picture at its top-left corner,
-// without a title.
+// without a title. The picture's canvas says the resolution it was drawn at,
+// so that the page has the paper's real size.
 void SavePdfPage(const TBitmap& Picture, const AnsiString& FileName) {
   TBitmap copy;  // the writer switches the bitmap it is given to 24 bits
   copy.Assign(&Picture);
   TPrintPDF pdf(nullptr);
-  // The page keeps its real size: the picture's pixels are of its own
-  // resolution, not the screen's.
   pdf.SetPixelsPerInch(Picture.Canvas()->PixelsPerInch());
   pdf.SetTITLE("");
   pdf.SetCompress(true);

@@ -249,7 +249,7 @@ void TfrmVRBaseFmt::Preview() {
   std::unique_ptr<TfrmVRPreview> Window(CreateForm<TfrmVRPreview>(this));
   Window->ShowReport(QuickRep1);
   Window->BringToFront();
-  Window->SetupSendButtons(SendModes, UIConvertMode);
+  SetupSendButtons(*Window);
   KwConverter->ConvertForm(Window.get(), true);
   QuickRep1->SetReportTitle(VarToStr(KwConverter->ToDisplay(QuickRep1->ReportTitle())));
   Window->ShowModal();

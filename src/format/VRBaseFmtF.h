@@ -34,6 +34,7 @@ class TQRProgressForm;
 class TQuickRep;
 class IVRFormatOwner;
 class TfrmVRConvPic;
+class TfrmVRPreview;
 class TfrmVRSendOut;
 
 // When a voucher counts as printed (PrintCountMode).
@@ -243,6 +244,11 @@ class TfrmVRBaseFmt : public TKWForm {
   void LogSend(const AnsiString& Message);
   // The statement LogSend runs.
   AnsiString SendLogStatement(const AnsiString& Message) const;
+  // The preview's send buttons: hidden with SendModes 0, otherwise e-mail
+  // enabled by bit 0 and fax by bit 1; with fax, one fax-menu item per fax
+  // server of the fax program. Both disabled when the fax program cannot be
+  // created.
+  void SetupSendButtons(TfrmVRPreview& Preview);
   // Told after every page exported, attached or handed to the fax program,
   // before pending messages run (a status line, a test pressing Cancel).
   std::function<void(int Done, int Count)> OnOutputProgress;
@@ -252,6 +258,8 @@ class TfrmVRBaseFmt : public TKWForm {
 
  private:
   void OutputProgress(int Done, int Count);
+  // MakeTempBaseName for a send run; a failure is logged and answers false.
+  bool SendBaseName(AnsiString& BaseName);
   // Counts the vouchers of the recipient just sent (CountPrint, mode 2).
   void CountSentVouchers();
   void DeleteFiles(TStrings& Files);

@@ -125,14 +125,14 @@ bool TfrmVRBaseFmt::RenderPageImage(AnsiString& Name, int Kind, int N) {
     const TPageMetafile* Metafile = N >= 1 ? Store.Page(Sheet) : nullptr;
     if (!Metafile || W <= 0 || Height <= 0) return false;
     TBitmap Picture(W, Height, pf16bit);
-    Picture.Canvas()->SetPixelsPerInch(Dpi);  // a PDF page keeps the paper's size
+    Picture.Canvas()->SetPixelsPerInch(Dpi);  // a PDF page gets the paper's size from it
     Picture.Canvas()->Brush()->SetColor(clWhite);
     Picture.Canvas()->FillRect(TRect{0, 0, W, Height});
     TPageRenderer Renderer;
     Renderer.Draw(*Metafile, Store.Resources(), Picture, TRect{-X0, -Shift, W - X0, L - Shift});
 
     if (Kind == pkJPG || Kind == pkGIF) return WritePictureFile(ClientPath, Picture, Kind, Name);
-    if (Kind == pkPDF) RegisterPdfPageOutput();  // linked in with this file, registered once
+    if (Kind == pkPDF) RegisterPdfPageOutput();  // linked in with this file; registering again replaces it
     const TPageOutputClass* Output = Kind == pkBMP || Kind == pkPDF ? FindPictureKind(Kind) : nullptr;
     if (!Output || !Output->SavePicture) return false;
     Name += Output->Extension;

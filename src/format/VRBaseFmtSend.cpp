@@ -20,12 +20,15 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
 #include "platform/vcl/Application.h"
+#include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/FormClass.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/ProgressBar.h"
 #include "platform/vcl/StdCtrls.h"
 #include "src/environment/CodeConverter.h"
 #include "src/format/VRBaseFmtF.h"
 #include "src/format/VREmailSubjectF.h"
+#include "src/format/VRPreviewF.h"
 #include "src/format/VRFormatOwner.h"
 #include "src/format/VRSendOutF.h"
 #include "src/report/LibStrs.h"
@@ -96,13 +99,7 @@ void TfrmVRBaseFmt::SendByEmail(int Kind) {
     return;
   }
   AnsiString BaseName;
-  try {
-    BaseName = MakeTempBaseName();
-  } catch (const std::exception&) {
-    SendFailed = true;
-    LogSend("|Generate attach file error!");
-    return;
-  }
+  if (!SendBaseName(BaseName)) return;
 
   AnsiString Subject;
   {
@@ -162,13 +159,7 @@ void TfrmVRBaseFmt::SendByFax(int Kind, const AnsiString& Address) {
     }
   } Restore{*this, Enabled()};
   AnsiString BaseName;
-  try {
-    BaseName = MakeTempBaseName();
-  } catch (const std::exception&) {
-    SendFailed = true;
-    LogSend("|Generate attach file error!");
-    return;
-  }
+  if (!SendBaseName(BaseName)) return;
   SetEnabled(false);
   std::unique_ptr<TfrmVRSendOut> Dialog(CreateForm<TfrmVRSendOut>(this));
   Dialog->CancelFlag = &CancelRequested;
@@ -253,6 +244,18 @@ void TfrmVRBaseFmt::SendByFax(int Kind, const AnsiString& Address) {
   }
 }
 
+bool TfrmVRBaseFmt::SendBaseName(AnsiString& BaseName) {
+  try {
+    BaseName = MakeTempBaseName();
+    return true;
+  } catch (const std::exception&) {
+    // No folder for the attachments: no recipient can get any.
+    SendFailed = true;
+    LogSend("|Generate attach file error!");
+    return false;
+  }
+}
+
 void TfrmVRBaseFmt::CountSentVouchers() {
   std::vector<Variant> Requests;
   Requests.swap(FSendCounts);
@@ -287,5 +290,30 @@ void TfrmVRBaseFmt::LogSend(const AnsiString& Message) {
     // The remaining recipients are still sent to; the lost record is kept
     // in the alert log.
     WriteAlertLog("VRSEND", "Send log not written: " + Message + ": " + E.what());
+  }
+}
+
+void TfrmVRBaseFmt::SetupSendButtons(TfrmVRPreview& Preview) {
+  const bool Email = (SendModes & 1) != 0, Fax = (SendModes & 2) != 0;
+  Preview.btnEmail->SetVisible(SendModes != 0);
+  Preview.btnFax->SetVisible(SendModes != 0);
+  Preview.btnEmail->SetEnabled(Email);
+  Preview.btnFax->SetEnabled(Fax);
+  if (!Fax) return;
+  try {
+    Variant Program = CreateOleObject("TELRIX.APP");
+    OleCall(Program, "RefreshFaxServerInfo");
+    const int Count = OleGet(Program, "FaxServerCount").AsInteger();
+    for (int i = 0; i < Count; ++i) {
+      Variant Name, Address;
+      OleCall(Program, "GetFaxServerInfo", {i, ByRef(Name), ByRef(Address)});
+      auto* Item = new TMenuItem(&Preview);
+      Item->SetCaption(VarToStr(KwConverter->ConvertVariant(UIConvertMode, Name)) + "(" + VarToStr(Address) + ")");
+      Item->OnClick = Bind<&TfrmVRPreview::FaxServerClick>(&Preview);
+      Preview.PopupMenuSendFax->Items()->Add(Item);
+    }
+  } catch (const std::exception&) {
+    Preview.btnEmail->SetEnabled(false);
+    Preview.btnFax->SetEnabled(false);
   }
 }

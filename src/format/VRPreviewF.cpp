@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cassert>
 
-#include "platform/com/ComObj.h"
 #include "platform/qr/PageOutput.h"
 #include "platform/qr/QRPreview.h"
 #include "platform/qr/QRPrinter.h"
@@ -276,37 +275,6 @@ void TfrmVRPreview::FormDestroy(TObject*) {
 }
 
 // ---- Sending ----------------------------------------------------------------------------
-
-void TfrmVRPreview::SetupSendButtons(int SendModes, int Direction) {
-  if (SendModes == 0) {
-    for (TToolButton* Button : {btnEmail, btnFax}) {
-      Button->SetVisible(false);
-      Button->SetEnabled(false);
-    }
-    return;
-  }
-  btnEmail->SetEnabled((SendModes & 1) != 0);
-  btnFax->SetEnabled((SendModes & 2) != 0);
-  if (!btnFax->Enabled()) return;
-  try {
-    Variant Fax = CreateOleObject("TELRIX.APP");
-    OleCall(Fax, "RefreshFaxServerInfo");
-    const int Count = OleGet(Fax, "FaxServerCount").AsInteger();
-    for (int i = 0; i < Count; ++i) {
-      Variant Name, Address;
-      OleCall(Fax, "GetFaxServerInfo", {Variant(i), ByRef(Name), ByRef(Address)});
-      auto* Item = new TMenuItem(this);
-      Item->SetCaption(VarToStr(KwConverter->ConvertVariant(Direction, Name)) + "(" + VarToStr(Address) + ")");
-      Item->OnClick = Bind<&TfrmVRPreview::FaxServerClick>(this);
-      PopupMenuSendFax->Items()->Add(Item);
-    }
-  } catch (const std::exception&) {
-    // Without the fax program nothing can be sent: the preview opens
-    // without either send button.
-    btnEmail->SetEnabled(false);
-    btnFax->SetEnabled(false);
-  }
-}
 
 void TfrmVRPreview::btnEmailClick(TObject*) {
   if (TfrmVRBaseFmt* Layout = FormatWindow()) Layout->Send(1, pkGIF, "");

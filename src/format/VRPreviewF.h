@@ -74,12 +74,6 @@ class TfrmVRPreview : public TKWForm {
   // panel from Report's page settings.
   void ShowReport(TQuickRep* Report);
   TQuickRep* Report() const { return FReport; }
-  // The e-mail and fax buttons for SendModes (bit 0 e-mail, bit 1 fax; 0
-  // hides both). With fax allowed the fax program is asked for its servers,
-  // one fax menu item each ("name(address)", the name shown in the
-  // interface's code page by Direction); when the fax program cannot be
-  // made, both buttons are disabled.
-  void SetupSendButtons(int SendModes, int Direction);
   // The layout window that owns this window, or nullptr.
   TfrmVRBaseFmt* FormatWindow() const;
 
@@ -127,6 +121,9 @@ class TfrmVRPreview : public TKWForm {
   void btnExitClick(TObject* Sender);
   void btnEmailClick(TObject* Sender);
   void btnFaxClick(TObject* Sender);
+  // The click of a fax server's menu item (the layout window's
+  // SetupSendButtons makes one per fax server, captioned name + "(" +
+  // address + ")").
   void FaxServerClick(TObject* Sender);
   void pmBMPClick(TObject* Sender);
   void pmGIFClick(TObject* Sender);

@@ -25,7 +25,10 @@
 #include "platform/rtl/AnsiText.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/vcl/Bitmap.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Menus.h"
 #include "src/format/VRConvPicF.h"
+#include "src/format/VRPreviewF.h"
 #include "src/format/VREmailSubjectF.h"
 #include "src/format/VRSendOutF.h"
 #include "tests/format/layout_window_fixture.h"
@@ -485,6 +488,34 @@ TEST_P(DeliveryTest, SmtpServerRefusesOrDropsTheConnection) {
   EXPECT_EQ(FilesIn(Root + "tmp"), std::vector<std::string>{});
 }
 
+// An address that would smuggle a header in is refused by the mail client:
+// that recipient fails, the next one is still sent to and counted (but, after
+// a failure, no longer logged as complete).
+TEST_P(DeliveryTest, AddressWithALineBreakIsRefused) {
+  kwtest::SmtpServer Server("aiosmtpd.handlers.Mailbox", {Root + "mailbox"});
+  ASSERT_TRUE(Server.Ready);
+  kwtest::WriteAll(Root + "mail.ini", "[Mail]\nServer=127.0.0.1:" + std::to_string(Server.Port) + "\n");
+  Generate(kwtest::ReportStatement(kWhere), 1, TVRSendWay{"", "", "TC033", "K"});
+  Format->SendList.Clear();
+  Format->AddSendEntry("Evil", "a@example.com\r\nBcc: evil@example.com", "", 1, "$$ASTTC", "TC033",
+                       "TC001='A1' and TC002='" + First.substr(3) + "'");
+  Format->AddSendEntry("Wang", "wang@example.com", "", 2, "$$ASTTC", "TC033",
+                       "TC001='A1' and TC002='" + Second.substr(3) + "'");
+  const std::map<AnsiString, int> Sent = Counts("TC033");
+  AnswerSubject("Vouchers");
+  EXPECT_TRUE(Format->Send(1, pkBMP, ""));
+  ui.VerifyAllAnswered();
+
+  const std::vector<std::string> Messages = FilesIn(Root + "mailbox/new");
+  ASSERT_EQ(Messages.size(), 1u);
+  const TMail Mail = ReadMail(Root + "mailbox/new/" + Messages[0]);
+  EXPECT_EQ(Mail.To, std::vector<std::string>{"wang@example.com"});
+  EXPECT_EQ(kwtest::ReadAll(Root + "mailbox/new/" + Messages[0]).find("evil@example.com"), std::string::npos);
+  EXPECT_EQ(SendLog(), Sorted({{"Evil", "N", "Send e-Mail error!"}}));
+  EXPECT_EQ(Counts("TC033"), PlusOne(Sent, {Second}));
+  EXPECT_EQ(FilesIn(Root + "tmp"), std::vector<std::string>{});
+}
+
 // Fax failures: an empty number, a fax server that is not known, a spool
 // folder that cannot be made. Each recipient is logged, the others are still
 // tried, and only what really went counts.
@@ -589,6 +620,9 @@ TEST_P(DeliveryTest, ExportPageImages) {
   ASSERT_TRUE(Format->RenderPageImage(Name, pkPDF, 2));
   EXPECT_EQ(Name, Root + "page.pdf");
   EXPECT_EQ(kwtest::ReadAll(Name).rfind("%PDF-1.4\r\n", 0), 0u);
+  // The whole Letter page at its real size.
+  const std::string Info = kwtest::RunOutput("pdfinfo '" + Name + "' 2>&1");
+  EXPECT_NE(Info.find("Page size:       612 x 792 pts"), std::string::npos) << Info;
   // A page that does not exist.
   Name = Root + "none";
   EXPECT_FALSE(Format->RenderPageImage(Name, pkBMP, Format->PageCount + 1));
@@ -607,6 +641,58 @@ TEST_P(DeliveryTest, ExportPageImages) {
   fs::remove(Client + "C_KWBIN/libPictavo.so");
   Name = AnsiString(Root + "export/") + AnsiString(251 - (Root + "export/").size(), 'n');
   EXPECT_FALSE(Format->RenderPageImage(Name, pkJPG, 1));
+  ui.VerifyAllAnswered();
+}
+
+// The preview's send buttons follow the send modes; the fax menu lists the
+// fax program's servers, and the fax button sends through the first.
+TEST_P(DeliveryTest, PreviewSendButtons) {
+  const struct {
+    int Modes;
+    bool FaxProgram;
+    bool Visible, Email, Fax;
+    std::vector<AnsiString> Servers;
+  } Cases[] = {
+      {0, true, false, false, false, {}},
+      {1, true, true, true, false, {}},
+      {2, true, true, false, true, {GB("本地传真") + "(127.0.0.1)", "Office(fax.example.com)"}},
+      {3, false, true, false, false, {}},  // no fax program: both disabled
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Modes);
+    if (!C.FaxProgram)
+      kwtest::WriteAll(Root + "registry.ini", "[HKEY_CLASSES_ROOT\\TELRIX.APP\\InprocServer32]\nLibrary=" + Root +
+                                                  "missing/libTelrix.so\n");
+    Options->Way = TVRSendWay{"", "", "TC033", "0755-1234"};
+    Options->Prepare = [&](TfrmTestFmt& Format) {
+      Format.ClientPath = Client;
+      Format.SendModes = C.Modes;
+    };
+    ui.ExpectModal("frmVRPreview").Act([&](TCustomForm& Form) {
+      auto& Preview = dynamic_cast<TfrmVRPreview&>(Form);
+      EXPECT_EQ(Preview.btnEmail->Visible(), C.Visible);
+      EXPECT_EQ(Preview.btnFax->Visible(), C.Visible);
+      EXPECT_EQ(Preview.btnEmail->Enabled(), C.Email);
+      EXPECT_EQ(Preview.btnFax->Enabled(), C.Fax);
+      std::vector<AnsiString> Servers;
+      TMenuItem* Items = Preview.PopupMenuSendFax->Items();
+      for (int i = 0; i < Items->Count(); ++i) Servers.push_back(Items->Items(i)->Caption());
+      EXPECT_EQ(Servers, C.Servers);
+      if (C.Fax) Preview.btnFax->Click();
+      Form.Close();
+    });
+    const std::map<AnsiString, int> Sent = Counts("TC033");
+    ASSERT_EQ(Options->Run(kwtest::ReportStatement(kWhere), true).Result, 1);
+    if (C.Fax) {
+      EXPECT_EQ(FilesIn(Root + "spool").size(), 2u);  // one job: its TIFF and its description
+      EXPECT_EQ(SendLog(), Sorted({{"0755-1234", "Y", "Send Fax Complete !"}}));
+      std::vector<AnsiString> Vouchers;
+      for (const auto& [Voucher, Count] : Counts("TC033", "WHERE TC001 = 'A1'")) Vouchers.push_back(Voucher);
+      EXPECT_EQ(Counts("TC033"), PlusOne(Sent, Vouchers));
+    } else {
+      EXPECT_EQ(Counts("TC033"), Sent);
+    }
+  }
   ui.VerifyAllAnswered();
 }
 

@@ -61,7 +61,7 @@ TEST(PdfPageOutput, EveryPageBecomesAOnePagePdfOfItsPicture) {
     EXPECT_EQ(status, 0) << check;
     std::string info = RunCommand("pdfinfo '" + file.string() + "'", status);
     EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
-    // 2 x 1 inches, drawn at 48 dots an inch: the page keeps its size.
+    // 96 x 48 pixels at 48 dpi: 2 x 1 inches.
     EXPECT_NE(info.find("Page size:       144 x 72 pts"), std::string::npos) << info;
   }
   // Only the documents are left: the writer's image data is gone.

@@ -1,10 +1,16 @@
 #include "host/AnswerUIDriver.h"
 
+#include <istream>
 #include <ostream>
+#include <string>
 
+#include "host/PreviewCommands.h"
+#include "platform/qr/QRPreview.h"
+#include "platform/vcl/Forms.h"
 #include "platform/rtl/AnsiText.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/Numbers.h"
 
 namespace {
@@ -69,8 +75,13 @@ void TAnswerUIDriver::LoadAnswers(std::string_view Utf8, const AnsiString& Sourc
       rule.Kind = TKind::Pick;
     else if (kindName == "file")
       rule.Kind = TKind::File;
+    else if (kindName == "preview")
+      rule.Kind = TKind::Preview;
     else
-      throw EAnswerFileError(where + ": unknown kind \"" + AnsiString(kindName) + "\" (message, input, pick, file)");
+      throw EAnswerFileError(where + ": unknown kind \"" + AnsiString(kindName) +
+                             "\" (message, input, pick, file, preview)");
+    if (rule.Kind == TKind::Preview && !ParsePreviewCommand(rule.Answer))
+      throw EAnswerFileError(where + ": a preview answer is one of " + PreviewCommandHelp());
     std::vector<int> rows;
     if (rule.Kind == TKind::Pick && rule.Answer != kCancel && rule.Answer != kSelected &&
         !ParseRows(rule.Answer, rows))
@@ -78,6 +89,7 @@ void TAnswerUIDriver::LoadAnswers(std::string_view Utf8, const AnsiString& Sourc
     if (rule.Kind == TKind::Message && rule.Answer.empty())
       throw EAnswerFileError(where + ": a message answer names a button");
     FRules.push_back(std::move(rule));
+    FUsed.push_back(false);
   }
 }
 
@@ -184,4 +196,51 @@ bool TAnswerUIDriver::FileDialog(const TFileDialogRequest& Request, AnsiString& 
   }
   if (Unmatched("File", Request.Title)) return false;
   return TConsoleUIDriver::FileDialog(Request, FileName);
+}
+
+// ---- The preview window ------------------------------------------------------------------
+
+AnsiString TAnswerUIDriver::NextPreviewCommand(const AnsiString& Caption, const AnsiString& Shown) {
+  for (size_t i = 0; i < FRules.size(); ++i)
+    if (FRules[i].Kind == TKind::Preview && !FUsed[i] && Contains(Caption, FRules[i].Pattern)) {
+      FUsed[i] = true;
+      return FRules[i].Answer;
+    }
+  if (FTerminal) {
+    *FOut << "[Preview] " << AnsiToUtf8(Caption + " " + Shown) << " - command (" << PreviewCommandHelp()
+          << ")? " << std::flush;
+    std::string line;
+    if (std::getline(*FTerminal, line)) return Utf8ToAnsi(line);
+    return "close";
+  }
+  Unmatched("Preview", Caption);
+  return "close";
+}
+
+TModalResult TAnswerUIDriver::RunModal(TCustomForm& Form, const TModalRequest& Request) {
+  TQRPreview* Preview = PreviewControl(Form);
+  if (!Preview) return TConsoleUIDriver::RunModal(Form, Request);
+  ++FPreviewTurn;
+  AnsiString Shown = DescribePreview(*Preview);
+  if (!FPreviewFolder.empty() && ForceDirectories(FPreviewFolder)) {
+    const AnsiString Picture =
+        IncludeTrailingPathDelimiter(FPreviewFolder) + "preview-" + Format("%.3d", {FPreviewTurn}) + ".png";
+    if (WritePreviewPicture(*Preview, Picture)) {
+      FPreviewPictures.push_back(Picture);
+      Shown += ", picture " + Picture;
+    }
+  }
+  const AnsiString Text = NextPreviewCommand(Request.Caption, Shown);
+  const std::optional<TPreviewCommand> Command = ParsePreviewCommand(Text);
+  if (!Command) {
+    // Mistyped at the terminal: asked again at the next turn.
+    Write("Preview", Request.Caption + " " + Shown, "\"" + Text + "\" is no command (" + PreviewCommandHelp() + ")");
+    return mrNone;
+  }
+  Write("Preview", Request.Caption + " " + Shown, Trim(Text));
+  const AnsiString Why = ApplyPreviewCommand(Form, *Command);
+  if (Why.empty()) return mrNone;
+  Write("Preview", Request.Caption, "not done: " + Why);
+  // A window that cannot be closed through its button is closed all the same.
+  return Command->Action == TPreviewCommand::Close ? mrCancel : mrNone;
 }

@@ -4,6 +4,7 @@
 // See `kwhost --help` and docs/host.md.
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -80,6 +81,10 @@ Options:
   --answers FILE         answers for the host's questions (pick lists, dates,
                          messages); see docs/host.md
   --strict               a question the answers file does not answer fails the run
+  --preview-folder DIR   each turn of a preview window writes the page shown
+                         there as preview-NNN.png; the window's commands come
+                         from the answers file ("preview => next", ...), then
+                         from the terminal; see docs/host.md
   --verbose              print every notification and service request
   --help                 this text
   --version              kwhost's version
@@ -100,6 +105,7 @@ struct TOptions {
   int VersionType = 1;
   int ProductID = 1;
   AnsiString Answers;
+  AnsiString PreviewFolder;
   AnsiString Messages;
   bool Strict = false;
   bool Verbose = false;
@@ -233,6 +239,7 @@ TOptions ParseOptions(int Argc, char** Argv, bool& Help, bool& Version) {
     else if (arg == "--version-type") options.VersionType = IntOption(arg, value(arg));
     else if (arg == "--product-id") options.ProductID = IntOption(arg, value(arg));
     else if (arg == "--answers") options.Answers = value(arg);
+    else if (arg == "--preview-folder") options.PreviewFolder = value(arg);
     else if (arg == "--messages") options.Messages = value(arg);
     else if (arg == "--strict") options.Strict = true;
     else if (arg == "--verbose") options.Verbose = true;
@@ -439,6 +446,9 @@ int Main(int Argc, char** Argv) {
 
   TAnswerUIDriver driver(std::cerr);
   driver.SetStrict(O.Strict);
+  driver.SetPreviewFolder(O.PreviewFolder);
+  // A person at the terminal types the preview's commands the answers lack.
+  if (!O.Strict && isatty(STDIN_FILENO)) driver.SetTerminal(&std::cin);
   if (!O.Answers.empty()) {
     try {
       driver.LoadAnswersFile(O.Answers);

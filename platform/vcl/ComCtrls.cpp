@@ -10,6 +10,7 @@
 #include "platform/vcl/FormText.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/ImgList.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrlsPublish.h"
 
 using namespace kw_stdctrls;
@@ -1312,6 +1313,7 @@ void TToolButton::PublishMembers(TPublisher<TToolButton>& P) {
   PublishCaption(P);
   P.Property("AllowAllUp", &TToolButton::AllowAllUp, &TToolButton::SetAllowAllUp).Default(false);
   P.Property("Down", &TToolButton::Down, &TToolButton::SetDown).Default(false);
+  P.Property("DropdownMenu", &TToolButton::DropdownMenu, &TToolButton::SetDropdownMenu);
   P.Property("Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);
   P.Property("Grouped", &TToolButton::Grouped, &TToolButton::SetGrouped).Default(false);
   P.Property("ImageIndex", &TToolButton::ImageIndex, &TToolButton::SetImageIndex).Default(-1);
@@ -1324,6 +1326,18 @@ void TToolButton::PublishMembers(TPublisher<TToolButton>& P) {
 }
 
 TToolButton::TToolButton(TComponent* AOwner) : TControl(AOwner) { SetBounds(0, 0, 23, 22); }
+
+void TToolButton::SetDropdownMenu(TPopupMenu* Value) {
+  if (FDropdownMenu == Value) return;
+  if (FDropdownMenu) FDropdownMenu->RemoveFreeNotification(this);
+  FDropdownMenu = Value;
+  if (Value) Value->FreeNotification(this);
+}
+
+void TToolButton::Notification(TComponent* AComponent, TOperation Operation) {
+  TControl::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FDropdownMenu) FDropdownMenu = nullptr;
+}
 
 TToolBar* TToolButton::ToolBar() const { return ObjectAs<TToolBar>(Parent()); }
 

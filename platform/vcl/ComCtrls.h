@@ -14,6 +14,7 @@
 #include "platform/vcl/StdCtrls.h"
 
 class TCustomImageList;
+class TPopupMenu;
 class TPageControl;
 class TListItem;
 class TListItems;
@@ -681,6 +682,10 @@ class TToolButton : public TControl {
   void SetAllowAllUp(bool Value) { FAllowAllUp = Value; }
   bool Wrap() const { return FWrap; }
   void SetWrap(bool Value) { FWrap = Value; }
+  // The menu a drop-down button opens beside its arrow; the button's own
+  // press still fires OnClick.
+  TPopupMenu* DropdownMenu() const { return FDropdownMenu; }
+  void SetDropdownMenu(TPopupMenu* Value);
   // A press: a check button toggles, then OnClick (not for separators or
   // disabled buttons).
   void Click() override;
@@ -695,6 +700,10 @@ class TToolButton : public TControl {
   bool FGrouped = false;
   bool FAllowAllUp = false;
   bool FWrap = false;
+  TPopupMenu* FDropdownMenu = nullptr;
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 };
 
 class TToolBar : public TWinControl {

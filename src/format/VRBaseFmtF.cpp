@@ -253,6 +253,7 @@ void TfrmVRBaseFmt::Preview() {
   if (!Generate()) return;
   std::unique_ptr<TfrmVRPreview> Window(CreateForm<TfrmVRPreview>(this));
   Window->ShowReport(QuickRep1);
+  Window->BringToFront();
   SetupSendButtons(*Window);
   KwConverter->ConvertForm(Window.get(), true);
   QuickRep1->SetReportTitle(VarToStr(KwConverter->ToDisplay(QuickRep1->ReportTitle())));

@@ -100,6 +100,13 @@ int CharacterCount(const AnsiString& S, unsigned CodePage) {
 
 }  // namespace
 
+bool AllDigits(const AnsiString& Text) {
+  if (Text.empty()) return false;
+  for (char c : Text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
 void CheckColumnValue(const AnsiString& Table, const AnsiString& Column, const AnsiString& Value,
                       unsigned CodePage) {
   for (char c : Value)
@@ -111,6 +118,11 @@ void CheckColumnValue(const AnsiString& Table, const AnsiString& Column, const A
   if (column->Type == TColumnType::Text && CharacterCount(Value, CodePage) > column->Size)
     throw ERequestRefused("The value for " + Column + " is longer than " + std::to_string(column->Size) +
                           " characters");
+}
+
+AnsiString ClientText(const Variant& Value) {
+  if (Value.VarType() == varOleStr) return WideToAnsi(Value.AsWideString(), 936);
+  return VarToStr(Value);
 }
 
 std::vector<AnsiString> ParseValueArray(const Variant& Value, int Count, const char* What) {
@@ -128,7 +140,7 @@ std::vector<AnsiString> ParseValueArray(const Variant& Value, int Count, const c
     if ((type & varArray) || type == varDispatch || type == varUnknown)
       throw ERequestRefused(AnsiString(What) + " refused: value " + std::to_string(i - low + 1) +
                             " is not a plain value");
-    out.push_back(VarToStr(element));
+    out.push_back(ClientText(element));
   }
   return out;
 }

@@ -41,10 +41,19 @@ TFreeStatement ParseFreeStatement(const AnsiString& Sql, const AnsiString& Compa
 // The columns of the send-log record, in the order the statement lists them.
 const std::vector<AnsiString>& SendLogColumns();
 
+// A plain value a client sent, as text. Wide texts are made back into the
+// bytes they were decoded from: clients decode their texts with code page
+// 936 before they send them as wide strings, whatever the database's code
+// page, so they are encoded with 936 again.
+AnsiString ClientText(const Variant& Value);
+
 // The elements of a one-dimensional array of Count plain values (texts,
-// numbers, booleans), as texts; raises ERequestRefused naming What when the
-// value is not such an array.
+// numbers, booleans), as texts (ClientText); raises ERequestRefused naming
+// What when the value is not such an array.
 std::vector<AnsiString> ParseValueArray(const Variant& Value, int Count, const char* What);
+
+// True when Text is not empty and holds only the digits 0-9.
+bool AllDigits(const AnsiString& Text);
 
 // Raises ERequestRefused when the text is longer than the column allows
 // (counting characters, as the databases do) or holds a control character

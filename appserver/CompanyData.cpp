@@ -7,38 +7,15 @@
 
 #include "appserver/AppServerErrors.h"
 #include "appserver/ClientStatements.h"
+#include "appserver/ConditionSchemes.h"
 #include "appserver/SqlDialect.h"
 #include "platform/rtl/AnsiText.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/DateTime.h"
 
-namespace {
 
-bool AllDigits(const AnsiString& S) {
-  if (S.empty()) return false;
-  for (char c : S)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
-// Runs Body in a transaction: committed when it returns, rolled back when
-// it raises.
-template <class F>
-auto InTransaction(TSqlBackend& Backend, F Body) {
-  Backend.BeginTransaction();
-  try {
-    auto result = Body();
-    Backend.Commit();
-    return result;
-  } catch (...) {
-    Backend.Rollback();
-    throw;
-  }
-}
-
-}  // namespace
-
-TCompanyData::TCompanyData(TDatabaseConfig Config) : FConfig(std::move(Config)) {}
+TCompanyData::TCompanyData(TDatabaseConfig Config)
+    : FConfig(std::move(Config)), FSchemes(std::make_unique<TConditionSchemes>(*this)) {}
 TCompanyData::~TCompanyData() = default;
 
 TSqlBackend& TCompanyData::Backend() {
@@ -66,7 +43,7 @@ void TCompanyData::Connect(const TSessionInfo& Session) {
                           Session.CompanyDatabase);
   FBackend = std::move(backend);
   FSession = Session;
-  FSchemesLoaded = false;
+  FSchemes = std::make_unique<TConditionSchemes>(*this);
   FLocks.clear();
 }
 
@@ -77,6 +54,8 @@ void TCompanyData::RequireUser(const AnsiString& UserCode, const char* What) con
 }
 
 AnsiString TCompanyData::Today() const { return FormatDateTime("yyyymmdd", Date()); }
+
+TConditionSchemes& TCompanyData::Schemes() { return *FSchemes; }
 
 Variant TCompanyData::PowerData() {
   TSqlBackend& db = Backend();
@@ -131,119 +110,6 @@ TRowSet TCompanyData::RunQuery(const AnsiString& Sql) {
   std::vector<TSqlToken> tokens = TokenizeSql(Sql, db.CodePage());
   RequireSingleSelect(tokens);
   return db.QueryReadOnly(db.Translator().Translate(tokens));
-}
-
-// ---- Condition schemes ------------------------------------------------------
-
-void TCompanyData::LoadSchemes(const Variant& Params) {
-  std::vector<AnsiString> key = ParseValueArray(Params, 2, "Loading the schemes");
-  Backend();
-  RequireUser(key[0], "Loading the schemes");
-  CheckColumnValue("GENES", "PROGRAMME", key[1], FBackend->CodePage());
-  FSchemeUser = key[0];
-  FSchemeProgram = key[1];
-  FSchemesLoaded = true;
-}
-
-TRowSet TCompanyData::SchemeRows() {
-  TSqlBackend& db = Backend();
-  if (!FSchemesLoaded) throw EAppServerError("The schemes have not been loaded; call LoadTable first");
-  return db.Query(
-      "SELECT NCONDITION, CREATOR, CREATE_DATE, PROGRAMME, SCONDITION, VCONDITION FROM GENES "
-      "WHERE CREATOR = ? AND PROGRAMME = ? ORDER BY NCONDITION",
-      {Variant(FSchemeUser), Variant(FSchemeProgram)});
-}
-
-namespace {
-
-// [name, user, program] with the name checked.
-std::vector<AnsiString> SchemeKey(const Variant& Key, const char* What, unsigned CodePage) {
-  std::vector<AnsiString> key = ParseValueArray(Key, 3, What);
-  if (Trim(key[0]).empty()) throw ERequestRefused(AnsiString(What) + " refused: the scheme name is empty");
-  if (key[0].size() > 20)
-    throw ERequestRefused(AnsiString(What) + " refused: the scheme name is longer than 20 bytes");
-  CheckColumnValue("GENES", "NCONDITION", key[0], CodePage);
-  CheckColumnValue("GENES", "PROGRAMME", key[2], CodePage);
-  return key;
-}
-
-}  // namespace
-
-void TCompanyData::InsertScheme(const Variant& Values) {
-  const char* what = "Saving the scheme";
-  TSqlBackend& db = Backend();
-  if (!VarIsArray(Values) || VarArrayDimCount(Values) != 1 ||
-      VarArrayHighBound(Values, 1) - VarArrayLowBound(Values, 1) != 6)
-    throw ERequestRefused(AnsiString(what) + " refused: the record must be a list of 7 values");
-  int low = VarArrayLowBound(Values, 1);
-  Variant replaceFlag = Values.GetElement({low + 6});
-  Variant head = VarArrayOf({Values.GetElement({low}), Values.GetElement({low + 1}), Values.GetElement({low + 2}),
-                             Values.GetElement({low + 3}), Values.GetElement({low + 4}), Values.GetElement({low + 5}),
-                             Variant(false)});
-  std::vector<AnsiString> v = ParseValueArray(head, 7, what);
-  bool replace = false;
-  try {
-    replace = !VarIsEmpty(replaceFlag) && !VarIsNull(replaceFlag) && replaceFlag.AsBoolean();
-  } catch (const Exception&) {
-    throw ERequestRefused(AnsiString(what) + " refused: the replace flag is not a boolean");
-  }
-  std::vector<AnsiString> key = SchemeKey(VarArrayOf({Variant(v[0]), Variant(v[1]), Variant(v[3])}), what, db.CodePage());
-  RequireUser(v[1], what);
-  if (!(v[2].size() == 8 && AllDigits(v[2])))
-    throw ERequestRefused(AnsiString(what) + " refused: the creation date must be \"yyyymmdd\"");
-  InTransaction(db, [&] {
-    bool exists = db.Query("SELECT 1 FROM GENES WHERE NCONDITION = ? AND CREATOR = ? AND PROGRAMME = ?",
-                           {Variant(key[0]), Variant(key[1]), Variant(key[2])})
-                      .RowCount() > 0;
-    if (exists && !replace)
-      throw EAppServerError("A scheme named \"" + key[0] + "\" exists already for this user and program");
-    if (exists)
-      db.Execute(
-          "UPDATE GENES SET CREATE_DATE = ?, SCONDITION = ?, VCONDITION = ?, MODIFIER = ?, MODI_DATE = ?, "
-          "FLAG = COALESCE(FLAG, 0) + 1 WHERE NCONDITION = ? AND CREATOR = ? AND PROGRAMME = ?",
-          {Variant(v[2]), Variant(v[4]), Variant(v[5]), Variant(FSession.UserCode), Variant(Today()),
-           Variant(key[0]), Variant(key[1]), Variant(key[2])});
-    else
-      db.Execute(
-          "INSERT INTO GENES (COMPANY, NCONDITION, CREATOR, CREATE_DATE, PROGRAMME, SCONDITION, VCONDITION, FLAG) "
-          "VALUES (?, ?, ?, ?, ?, ?, ?, 1)",
-          {Variant(FSession.CompanyCode), Variant(key[0]), Variant(key[1]), Variant(v[2]), Variant(key[2]),
-           Variant(v[4]), Variant(v[5])});
-    return 0;
-  });
-}
-
-void TCompanyData::DeleteScheme(const Variant& Key) {
-  const char* what = "Deleting the scheme";
-  TSqlBackend& db = Backend();
-  std::vector<AnsiString> key = SchemeKey(Key, what, db.CodePage());
-  RequireUser(key[1], what);
-  if (db.Execute("DELETE FROM GENES WHERE NCONDITION = ? AND CREATOR = ? AND PROGRAMME = ?",
-                 {Variant(key[0]), Variant(key[1]), Variant(key[2])}) == 0)
-    throw EAppServerError("There is no scheme named \"" + key[0] + "\" for this user and program");
-}
-
-void TCompanyData::RenameScheme(const Variant& OldKey, const Variant& NewKey) {
-  const char* what = "Renaming the scheme";
-  TSqlBackend& db = Backend();
-  std::vector<AnsiString> from = SchemeKey(OldKey, what, db.CodePage());
-  std::vector<AnsiString> to = SchemeKey(NewKey, what, db.CodePage());
-  RequireUser(from[1], what);
-  if (to[1] != from[1] || to[2] != from[2])
-    throw ERequestRefused(AnsiString(what) + " refused: only the name of a scheme can change");
-  if (to[0] == from[0]) return;
-  InTransaction(db, [&] {
-    if (db.Query("SELECT 1 FROM GENES WHERE NCONDITION = ? AND CREATOR = ? AND PROGRAMME = ?",
-                 {Variant(to[0]), Variant(to[1]), Variant(to[2])})
-            .RowCount())
-      throw EAppServerError("A scheme named \"" + to[0] + "\" exists already for this user and program");
-    if (db.Execute("UPDATE GENES SET NCONDITION = ?, MODIFIER = ?, MODI_DATE = ? "
-                   "WHERE NCONDITION = ? AND CREATOR = ? AND PROGRAMME = ?",
-                   {Variant(to[0]), Variant(FSession.UserCode), Variant(Today()), Variant(from[0]),
-                    Variant(from[1]), Variant(from[2])}) == 0)
-      throw EAppServerError("There is no scheme named \"" + from[0] + "\" for this user and program");
-    return 0;
-  });
 }
 
 // ---- Layouts ----------------------------------------------------------------
@@ -312,7 +178,7 @@ int TCompanyData::WriteLayout(bool IsUpdate, const Variant& Lines, const Variant
     if (VarIsArray(line) || line.VarType() == varDispatch)
       throw ERequestRefused(AnsiString(what) + " refused: line " + std::to_string(i - low + 1) + " is not a text");
     if (i > low) text += "\r\n";
-    text += VarToStr(line);
+    text += ClientText(line);
   }
   if (p[0] != FSession.CompanyCode)
     throw ERequestRefused(AnsiString(what) + " refused: the company \"" + p[0] + "\" is not the connected company");
@@ -341,15 +207,14 @@ int TCompanyData::WriteLayout(bool IsUpdate, const Variant& Lines, const Variant
   const AnsiString &kind = p[3], &name = p[4];
   CheckLayoutKey(kind, name, what, db.CodePage());
   CheckColumnValue("WARRANT", "USR_GROUP", p[2], db.CodePage());
-  return InTransaction(db, [&] {
-    if (db.Query("SELECT 1 FROM WARRANT WHERE NT001 = ? AND NT002 = ?", {Variant(kind), Variant(name)}).RowCount())
-      throw EAppServerError("A layout named \"" + name + "\" of " + kind + " exists already");
-    db.Execute("INSERT INTO WARRANT (COMPANY, CREATOR, USR_GROUP, CREATE_DATE, NT001, NT002, NT003, NT004, NT005, "
-               "NT006, FLAG) VALUES (?, ?, ?, ?, ?, ?, '1', ?, ?, ?, 1)",
-               {Variant(FSession.CompanyCode), Variant(FSession.UserCode), Variant(p[2]), Variant(Today()),
-                Variant(kind), Variant(name), Variant(p[6]), Variant(text), Variant(SizeKB)});
-    return 1;
-  });
+  // The key decides: a layout of the name that exists, or that another
+  // client stores at the same moment, leaves this insert without effect.
+  if (db.Execute("INSERT INTO WARRANT (COMPANY, CREATOR, USR_GROUP, CREATE_DATE, NT001, NT002, NT003, NT004, NT005, "
+                 "NT006, FLAG) VALUES (?, ?, ?, ?, ?, ?, '1', ?, ?, ?, 1) ON CONFLICT (NT001, NT002) DO NOTHING",
+                 {Variant(FSession.CompanyCode), Variant(FSession.UserCode), Variant(p[2]), Variant(Today()),
+                  Variant(kind), Variant(name), Variant(p[6]), Variant(text), Variant(SizeKB)}) == 0)
+    throw EAppServerError("A layout named \"" + name + "\" of " + kind + " exists already");
+  return 1;
 }
 
 int TCompanyData::DeleteLayout(const Variant& Params) {

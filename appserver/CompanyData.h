@@ -27,6 +27,8 @@
 #include "platform/rtl/AnsiStrings.h"
 #include "platform/rtl/Variant.h"
 
+class TConditionSchemes;
+
 struct TSessionInfo {
   AnsiString ProgramCode;
   AnsiString UserCode;
@@ -95,18 +97,9 @@ class TCompanyData {
   // the join dialect, run read-only. Exactly one SELECT is accepted.
   TRowSet RunQuery(const AnsiString& Sql);
 
-  // [LoadTable] [user code, program code]: the schemes SchemeRows returns.
-  void LoadSchemes(const Variant& Params);
-  // [pvdConSave] NCONDITION, CREATOR, CREATE_DATE, PROGRAMME, SCONDITION,
-  // VCONDITION of the loaded user's schemes of the program, by name.
-  TRowSet SchemeRows();
-  // [InsertConTable] [name, user, date "yyyymmdd", program, properties,
-  // values, replace]. An existing scheme is replaced only when asked.
-  void InsertScheme(const Variant& Values);
-  // [DeleteConTable] [name, user, program].
-  void DeleteScheme(const Variant& Key);
-  // [ChangeConName] Two keys [name, user, program] differing in the name.
-  void RenameScheme(const Variant& OldKey, const Variant& NewKey);
+  // [LoadTable, pvdConSave, InsertConTable, DeleteConTable, ChangeConName]
+  // The session's condition schemes (ConditionSchemes.h).
+  TConditionSchemes& Schemes();
 
   // [GetBlobField] [layout kind, name] → 1 with Layout = [revision, text]
   // (the stored lines joined by CR LF), or 0 with Layout Unassigned.
@@ -156,15 +149,16 @@ class TCompanyData {
   // SGSMC enables for ProgramCode.
   AnsiString SignOffText(const AnsiString& Request, const AnsiString& ProgramCode);
 
- private:
+  // Raises ERequestRefused naming What when UserCode is not the session's.
   void RequireUser(const AnsiString& UserCode, const char* What) const;
+  // Today as "yyyymmdd".
   AnsiString Today() const;
 
+ private:
   TDatabaseConfig FConfig;
   TSessionInfo FSession;
   std::unique_ptr<TSqlBackend> FBackend;
-  AnsiString FSchemeUser, FSchemeProgram;
-  bool FSchemesLoaded = false;
+  std::unique_ptr<TConditionSchemes> FSchemes;
   // Layouts this session locked, by kind and name: the revision locked.
   std::map<std::pair<AnsiString, AnsiString>, AnsiString> FLocks;
 };

@@ -103,6 +103,10 @@ const std::vector<TAssetKind>& AssetKinds() {
   return kinds;
 }
 
+// A voucher type with the print settings CMSMQ keeps for it. The types
+// differ on purpose, so that the report shows each way a type can preset
+// the option window: fixed or editable notes and sign-off lines, lines on
+// every page or on the last, a fixed layout, the program's layout.
 struct TVoucherType {
   const char* Code;
   const char* Name;
@@ -110,16 +114,27 @@ struct TVoucherType {
   int Weight;
   bool Improvement;  // detail lines carry improvement costs
   bool Supplier;     // a supplier is named
+  const char* NoteCode;
+  const char* NoteEditable;
+  const char* SignOffCode;
+  const char* SignOffEditable;
+  const char* NotesEveryPage;
+  const char* SignOffEveryPage;
+  const char* Layout;  // empty: the program's layout (CMSMT)
+  const char* LayoutChangeable;
+  const char* TotalsEveryPage;
 };
 
 const std::vector<TVoucherType>& VoucherTypes() {
+  // Acquisitions are signed off electronically ("SGNARA"): their sign-off
+  // lines come from the sign-off history.
   static const std::vector<TVoucherType> types = {
-      {"A1", "资产取得单", "固定资产取得凭证", 30, false, true},
-      {"A2", "资产改良单", "固定资产改良凭证", 25, true, true},
-      {"A3", "资产重估单", "固定资产重估凭证", 10, false, false},
-      {"A4", "资产减值单", "固定资产减值凭证", 10, false, false},
-      {"A5", "资产出售单", "固定资产出售凭证", 15, false, true},
-      {"A6", "资产报废单", "固定资产报废凭证", 10, false, false}};
+      {"A1", "资产取得单", "固定资产取得凭证", 30, false, true, "N01", "Y", "SGNARA", "N", "N", "Y", kDemoLayout, "Y", "Y"},
+      {"A2", "资产改良单", "固定资产改良凭证", 25, true, true, "N01", "Y", "S01", "Y", "N", "Y", kDemoLayout, "Y", "N"},
+      {"A3", "资产重估单", "固定资产重估凭证", 10, false, false, "", "N", "S01", "Y", "N", "Y", kDemoLayout, "Y", "Y"},
+      {"A4", "资产减值单", "固定资产减值凭证", 10, false, false, "N02", "N", "S01", "Y", "N", "Y", kDemoCompactLayout, "N", "Y"},
+      {"A5", "资产出售单", "固定资产出售凭证", 15, false, true, "N01", "Y", "S02", "Y", "Y", "Y", kDemoLayout, "Y", "Y"},
+      {"A6", "资产报废单", "固定资产报废凭证", 10, false, false, "N02", "Y", "S01", "Y", "N", "N", "", "Y", "Y"}};
   return types;
 }
 
@@ -167,6 +182,7 @@ class TDemoGenerator {
       Company();
       Users();
       Programs();
+      Layouts();
       VoucherTypesAndTexts();
       Suppliers();
       Assets();
@@ -205,12 +221,34 @@ class TDemoGenerator {
   void Company() {
     auto out = FDb.BulkInsert("CMSML", Columns({"ML001", "ML002", "ML003", "ML004", "ML005", "ML006", "ML007", "ML008", "ML009"}));
     std::vector<Variant> row;
-    Standard(row);
-    for (Variant v : {Variant(FOptions.CompanyCode), T("示范精密机械有限公司"), T("上海示范精密机械制造有限公司"),
-                      Variant("91310115MA1K4XXX8N"), Variant("021-58880000"), Variant("021-58880001"),
-                      T("上海市浦东新区张江高科技园区碧波路690号"), T("陈建华"), Variant("Demo Precision Machinery Co., Ltd.")})
-      row.push_back(v);
-    out->Add(row);
+    // The demo's own company first, then two sister companies of the group.
+    struct TCompany {
+      AnsiString Code;
+      const char* Name;
+      const char* FullName;
+      const char* TaxNumber;
+      const char* Phone;
+      const char* Fax;
+      const char* Address;
+      const char* Manager;
+      const char* EnglishName;
+    };
+    const TCompany companies[] = {
+        {FOptions.CompanyCode, "示范精密机械有限公司", "上海示范精密机械制造有限公司", "91310115MA1K4XXX8N",
+         "021-58880000", "021-58880001", "上海市浦东新区张江高科技园区碧波路690号", "陈建华",
+         "Demo Precision Machinery Co., Ltd."},
+        {"02", "示范精密（苏州）", "示范精密机械（苏州）有限公司", "91320594MA1M7XXX2K", "0512-62880000",
+         "0512-62880001", "江苏省苏州市工业园区星湖街328号", "王志强", "Demo Precision Machinery (Suzhou) Co., Ltd."},
+        {"03", "示范精密（深圳）", "示范精密机械（深圳）有限公司", "91440300MA5F9XXX6P", "0755-26880000",
+         "0755-26880001", "广东省深圳市南山区科技南十二路18号", "林海燕", "Demo Precision Machinery (Shenzhen) Co., Ltd."}};
+    for (const TCompany& c : companies) {
+      if (&c != &companies[0] && c.Code == FOptions.CompanyCode) continue;  // a demo made as company 02 or 03
+      Standard(row);
+      for (Variant v : {Variant(c.Code), T(c.Name), T(c.FullName), Variant(c.TaxNumber), Variant(c.Phone),
+                        Variant(c.Fax), T(c.Address), T(c.Manager), Variant(c.EnglishName)})
+        row.push_back(v);
+      out->Add(row);
+    }
     out->Finish();
 
     struct TSetting {
@@ -310,10 +348,33 @@ class TDemoGenerator {
     Standard(row);
     for (Variant v : {Variant(kDemoProgram), Variant("N01"), Variant("Y"), Variant("N"), Variant(""), Variant(""),
                       Variant(""), Variant("S01"), Variant("Y"), Variant("N"), Variant(""), Variant(""),
-                      T("固定资产异动凭证"), Variant("")})
+                      T("固定资产异动凭证"), T(kDemoLayout)})
       row.push_back(v);
     settings->Add(row);
     settings->Finish();
+  }
+
+  // The layouts the voucher types name, stored as the layout window stores
+  // them: the differences from the window as the program builds it.
+  void Layouts() {
+    struct TLayout {
+      const char* Name;
+      const char* Text;
+    };
+    const TLayout layouts[] = {
+        {kDemoLayout, "inherited frmZKPW31Fmt: TfrmZKPW31Fmt\r\nend"},
+        {kDemoCompactLayout,
+         "inherited frmZKPW31Fmt: TfrmZKPW31Fmt\r\n  inherited QuickRep1: TQuickRep\r\n    Zoom = 80\r\n  end\r\nend"}};
+    auto out = FDb.BulkInsert("WARRANT", Columns({"NT001", "NT002", "NT003", "NT004", "NT005", "NT006", "FLAG"}));
+    std::vector<Variant> row;
+    for (const TLayout& layout : layouts) {
+      Standard(row);
+      for (Variant v : {Variant(kDemoLayoutKind), T(layout.Name), Variant("1"), Variant(""), Variant(layout.Text),
+                        Variant(0), Variant(1)})
+        row.push_back(v);
+      out->Add(row);
+    }
+    out->Finish();
   }
 
   void VoucherTypesAndTexts() {
@@ -323,10 +384,10 @@ class TDemoGenerator {
                                                   "MQ015", "MQ016"}));
     for (const TVoucherType& t : VoucherTypes()) {
       Standard(row);
-      for (Variant v : {Variant(t.Code), T(t.Name), Variant(kDemoCategory), Variant("N01"), Variant("Y"),
-                        Variant(t.Code[1] == '1' ? "S02" : "S01"), Variant("Y"), Variant("2"), Variant(5),
-                        Variant("N"), Variant("Y"), Variant(""), Variant("Y"), T(t.PrintedName), Variant("Y"),
-                        Variant("N")})
+      for (Variant v : {Variant(t.Code), T(t.Name), Variant(kDemoCategory), Variant(t.NoteCode),
+                        Variant(t.NoteEditable), Variant(t.SignOffCode), Variant(t.SignOffEditable), Variant("2"),
+                        Variant(5), Variant(t.NotesEveryPage), Variant(t.SignOffEveryPage), T(t.Layout),
+                        Variant(t.LayoutChangeable), T(t.PrintedName), Variant(t.TotalsEveryPage), Variant("N")})
         row.push_back(v);
       types->Add(row);
     }
@@ -350,7 +411,8 @@ class TDemoGenerator {
         {"1", "N01", "资产凭证页脚", {"本凭证一式三联", "第一联：财务部留存", "第二联：资产管理部留存"}},
         {"1", "N02", "简要页脚", {"如有疑问请洽资产管理部", "", ""}},
         {"2", "S01", "三级签核", {"核准：", "审核：", "制单："}},
-        {"2", "S02", "四级签核", {"总经理：", "财务经理：", "部门经理：经办人："}}};
+        {"2", "S02", "四级签核", {"总经理：", "财务经理：", "部门经理：经办人："}},
+        {"2", "SGNARA", "电子签核", {"依电子签核记录", "", ""}}};
     for (const TCommonText& c : common) {
       Standard(row);
       for (Variant v : {Variant(c.Kind), Variant(c.Code), T(c.Caption), T(c.Lines[0]), T(c.Lines[1]), T(c.Lines[2])})

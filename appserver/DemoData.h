@@ -37,6 +37,12 @@ struct TDemoSummary {
 constexpr const char* kDemoProgram = "ZKPW31";
 constexpr const char* kDemoAdmin = "DS";
 constexpr const char* kDemoCategory = "C1";
+// The stored layouts of the voucher report (kind kDemoLayoutKind, names in
+// UTF-8): the standard one, which most voucher types and the program name,
+// and a compact one with a smaller preview that one type fixes.
+constexpr const char* kDemoLayoutKind = "TfrmZKPW31Fmt";
+constexpr const char* kDemoLayout = "标准格式";
+constexpr const char* kDemoCompactLayout = "紧凑格式";
 
 // Fills an empty company database (as CreateCompanyDatabase leaves it) in
 // one transaction.

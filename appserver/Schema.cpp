@@ -143,8 +143,10 @@ std::vector<TTableDef> BuildSchema() {
                           M("NT004", "选项状态"), M("NT005", "格式内容"), I("NT006", "大小")},
                          {"NT001", "NT002"}));
 
+  // The recipient (TA002) is often the e-mail address or fax number the user
+  // typed, which may be long: a log record must never be refused for it.
   tables.push_back(Table("ADMTA", "传送记录",
-                         {T("TA001", 10, "程序代号"), T("TA002", 60, "接收者"), T("TA003", 1, "成功码"),
+                         {T("TA001", 10, "程序代号"), T("TA002", 255, "接收者"), T("TA003", 1, "成功码"),
                           T("TA004", 255, "信息"), T("TA005", 8, "时间"), T("TA006", 8, "日期")},
                          {}, {{"TA001", "TA006"}}));
 

@@ -4,6 +4,8 @@
 #include <optional>
 
 #include "appserver/AppServerErrors.h"
+#include "appserver/ClientStatements.h"
+#include "appserver/ConditionSchemes.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Registry.h"
 
@@ -39,25 +41,12 @@ class TSchemeProvider : public TDataProvider {
  public:
   explicit TSchemeProvider(TCompanyData& Data) : FData(Data) {}
   void GetRecords(const AnsiString&, const Variant&, TDataPacketWriter& Writer) override {
-    WriteRowSet(FData.SchemeRows(), Writer);
+    WriteRowSet(FData.Schemes().Rows(), Writer);
   }
 
  private:
   TCompanyData& FData;
 };
-
-// Runs Operation; a business failure becomes its text (empty: success).
-template <class F>
-Variant TextAnswer(F Operation) {
-  try {
-    Operation();
-    return Variant("");
-  } catch (const ERequestRefused&) {
-    throw;
-  } catch (const EAppServerError& e) {
-    return Variant(e.Message);
-  }
-}
 
 // Runs Operation; a business failure or a changed revision answers -1.
 template <class F>
@@ -162,18 +151,19 @@ TServerObject::TServerObject(TDatabaseConfig Config) : FData(std::make_unique<TC
   DefineMethod("PowerData", 0, 0, [&data](TAutoArgs&) { return data.PowerData(); });
   DefineMethod("SQLType", 0, 0, [&data](TAutoArgs&) { return Variant(data.SqlType()); });
   DefineMethod("LoadTable", 1, 1, [&data](TAutoArgs& A) {
-    data.LoadSchemes(A[0]);
+    data.Schemes().Load(A[0]);
     return Variant();
   });
   DefineMethod("InsertConTable", 1, 1,
-               [&data](TAutoArgs& A) { return TextAnswer([&] { data.InsertScheme(A[0]); }); });
+               [&data](TAutoArgs& A) { return Variant(SchemeAnswer([&] { data.Schemes().Insert(A[0]); })); });
   DefineMethod("DeleteConTable", 1, 1,
-               [&data](TAutoArgs& A) { return TextAnswer([&] { data.DeleteScheme(A[0]); }); });
-  DefineMethod("ChangeConName", 2, 2,
-               [&data](TAutoArgs& A) { return TextAnswer([&] { data.RenameScheme(A[0], A[1]); }); });
+               [&data](TAutoArgs& A) { return Variant(SchemeAnswer([&] { data.Schemes().Delete(A[0]); })); });
+  DefineMethod("ChangeConName", 2, 2, [&data](TAutoArgs& A) {
+    return Variant(SchemeAnswer([&] { data.Schemes().Rename(A[0], A[1]); }));
+  });
   DefineMethod("RunDeleteSQL", 1, 1,
                [&data](TAutoArgs& A) { return NumberAnswer([&] { return data.DeleteLayout(A[0]); }); });
-  DefineMethod("RunFreeSQL", 1, 1, [&data](TAutoArgs& A) { return Variant(data.RunFreeSql(VarToStr(A[0]))); });
+  DefineMethod("RunFreeSQL", 1, 1, [&data](TAutoArgs& A) { return Variant(data.RunFreeSql(ClientText(A[0]))); });
   DefineMethod("RunInsUpdSQL", 4, 4, [&data](TAutoArgs& A) {
     return NumberAnswer([&] { return data.WriteLayout(A[0].AsBoolean(), A[1], A[2], A[3].AsInteger()); });
   });

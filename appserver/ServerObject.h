@@ -8,7 +8,8 @@
 //   PowerData() -> rights data        SQLType() -> 0 (the join dialect)
 //   LoadTable(ref [user, program])
 //   InsertConTable(ref [7 values]), DeleteConTable(ref [name, user, program]),
-//   ChangeConName(ref old key, ref new key)   -> "" or the error text
+//   ChangeConName(ref old key, ref new key)   -> "" or the error text, also
+//     for a refused request (ConditionSchemes.h)
 //   RunDeleteSQL([kind, name]) -> layouts deleted
 //   RunFreeSQL(ref text) -> rows found / records written
 //   RunInsUpdSQL(is update, ref lines, [7 params], ref size KB) -> 1, or -1

@@ -91,6 +91,21 @@ class TSqlBackend {
   bool FInTransaction = false;
 };
 
+// Runs Body in a transaction of Backend: committed when Body returns (its
+// result is returned), rolled back when it raises.
+template <class F>
+auto WithTransaction(TSqlBackend& Backend, F Body) {
+  Backend.BeginTransaction();
+  try {
+    auto result = Body();
+    Backend.Commit();
+    return result;
+  } catch (...) {
+    Backend.Rollback();
+    throw;
+  }
+}
+
 // A company database name is a plain name (letters, digits, "_", at most 30
 // bytes, not starting with a digit): it becomes a file or schema name.
 bool IsValidDatabaseName(const AnsiString& Name);

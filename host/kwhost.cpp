@@ -29,8 +29,8 @@ namespace {
 // Exit codes a script can rely on.
 enum TExitCode {
   exDone = 0,
-  exUsage = 1,
-  exNoPlugin = 2,
+  exNoPlugin = 1,
+  exUsage = 2,
   exOpenFailed = 3,
   exNotDone = 4,
   exError = 5,
@@ -64,7 +64,8 @@ Values and arguments: true, false, null, whole numbers, [a,b,...] arrays
 (nested), "quoted text"; anything else is text.
 
 Options:
-  --plugin PATH          the plug-in library (default: ZKPW31C.so next to kwhost)
+  --plugin PATH          the plug-in library (default: ZKPW31C.so next to kwhost,
+                         else ../lib/kwvoucher/ZKPW31C.so of an installation)
   --install FOLDER       the installation (TandrilS.ini names the company
                          databases; its registry.ini is used when KWE_REGISTRY
                          is not set). Default: the registry's ServerPath
@@ -81,9 +82,10 @@ Options:
   --strict               a question the answers file does not answer fails the run
   --verbose              print every notification and service request
   --help                 this text
+  --version              kwhost's version
 
 Exit codes:
-  0 done   1 usage error   2 the plug-in cannot be loaded   3 Open failed
+  0 done   1 the plug-in cannot be loaded   2 usage error   3 Open failed
   4 the plug-in answered that the operation was not done   5 an error was raised
   6 a question had no answer (--strict)
 )";
@@ -208,9 +210,10 @@ int IntOption(const std::string& Name, const std::string& Value) {
   return number;
 }
 
-TOptions ParseOptions(int Argc, char** Argv, bool& Help) {
+TOptions ParseOptions(int Argc, char** Argv, bool& Help, bool& Version) {
   TOptions options;
   Help = false;
+  Version = false;
   int i = 1;
   auto value = [&](const std::string& Name) -> std::string {
     if (i + 1 >= Argc) throw EUsage(Name + " needs a value");
@@ -220,6 +223,7 @@ TOptions ParseOptions(int Argc, char** Argv, bool& Help) {
     const std::string arg = Argv[i];
     if (arg.rfind("--", 0) != 0) break;
     if (arg == "--help") Help = true;
+    else if (arg == "--version") Version = true;
     else if (arg == "--plugin") options.Plugin = value(arg);
     else if (arg == "--install") options.Install = value(arg);
     else if (arg == "--user") options.User = Utf8ToAnsi(value(arg));
@@ -234,7 +238,7 @@ TOptions ParseOptions(int Argc, char** Argv, bool& Help) {
     else if (arg == "--verbose") options.Verbose = true;
     else throw EUsage("unknown option " + arg);
   }
-  if (Help) return options;
+  if (Help || Version) return options;
   if (i == Argc) throw EUsage("no command given");
   options.Command = Argv[i++];
   for (; i < Argc; ++i) options.Arguments.push_back(Argv[i]);
@@ -275,8 +279,12 @@ struct TRun {
   }
 };
 
+// Beside kwhost (the build tree), else where an installation keeps it.
 AnsiString DefaultPluginPath() {
-  return IncludeTrailingPathDelimiter(ExtractFilePath(GetExecutablePath())) + "ZKPW31C.so";
+  const AnsiString folder = IncludeTrailingPathDelimiter(ExtractFilePath(GetExecutablePath()));
+  const AnsiString beside = folder + "ZKPW31C.so";
+  const AnsiString installed = folder + "../lib/kwvoucher/ZKPW31C.so";
+  return FileExists(beside) || !FileExists(installed) ? beside : installed;
 }
 
 AnsiString InstallationFromRegistry() {
@@ -401,15 +409,19 @@ int RunCommand(TDLLBaseController& Ctrl, TRun& Run) {
 
 int Main(int Argc, char** Argv) {
   TRun run;
-  bool help = false;
+  bool help = false, version = false;
   try {
-    run.Options = ParseOptions(Argc, Argv, help);
+    run.Options = ParseOptions(Argc, Argv, help, version);
   } catch (const EUsage& e) {
     std::cerr << "kwhost: " << e.what() << " (kwhost --help lists the commands and options)" << std::endl;
     return exUsage;
   }
   if (help) {
     std::cout << kUsage;
+    return exDone;
+  }
+  if (version) {
+    std::cout << "kwhost " << KW_PRODUCT_VERSION << std::endl;
     return exDone;
   }
   TOptions& O = run.Options;

@@ -33,6 +33,43 @@ const icu::Transliterator* MappingFor(bool ToTraditional) {
   return slot.get();
 }
 
+icu::UnicodeString Transliterated(const icu::Transliterator& Mapping, const icu::UnicodeString& Text) {
+  icu::UnicodeString result(Text);
+  Mapping.transliterate(result);
+  return result;
+}
+
+WideString WideOf(const icu::UnicodeString& Text) {
+  return WideString(reinterpret_cast<const char16_t*>(Text.getBuffer()), static_cast<std::size_t>(Text.length()));
+}
+
+bool Encodable(const icu::UnicodeString& Text, unsigned CodePage) {
+  int missing = 0;
+  WideToAnsi(WideOf(Text), CodePage, missing);
+  return missing == 0;
+}
+
+// Maps the text to the other script. Where the mapped form of a character is
+// missing from the target code page but the character itself is there (Big5
+// characters whose simplified forms lie outside GBK, such as 紬 or 儸), the
+// character is kept as it is rather than lost to a "?".
+WideString MapCharacters(const icu::Transliterator& Mapping, const WideString& Wide, unsigned To) {
+  const icu::UnicodeString text(reinterpret_cast<const UChar*>(Wide.data()), static_cast<int32_t>(Wide.size()));
+  const icu::UnicodeString whole = Transliterated(Mapping, text);
+  if (Encodable(whole, To)) return WideOf(whole);
+  // Something has no place in the target page: map character by character
+  // so that each one can fall back to itself.
+  icu::UnicodeString result;
+  for (int32_t i = 0; i < text.length();) {
+    const int32_t next = text.moveIndex32(i, 1);
+    const icu::UnicodeString one(text, i, next - i);
+    const icu::UnicodeString mapped = Transliterated(Mapping, one);
+    result += (!Encodable(mapped, To) && Encodable(one, To)) ? one : mapped;
+    i = next;
+  }
+  return WideOf(result);
+}
+
 char* Convert(const char* Text, size_t Length, size_t* ResultLength, unsigned From, unsigned To) {
   LastReplacements = -1;
   if (ResultLength) *ResultLength = 0;
@@ -42,9 +79,7 @@ char* Convert(const char* Text, size_t Length, size_t* ResultLength, unsigned Fr
     int badInput = 0;
     WideString wide = AnsiToWide(AnsiString(Text ? Text : "", Text ? Length : 0), From, badInput);
 
-    icu::UnicodeString text(reinterpret_cast<const UChar*>(wide.data()), static_cast<int32_t>(wide.size()));
-    mapping->transliterate(text);
-    wide.assign(reinterpret_cast<const char16_t*>(text.getBuffer()), static_cast<std::size_t>(text.length()));
+    wide = MapCharacters(*mapping, wide, To);
 
     // A bad input sequence arrives here as U+FFFD, which neither page holds:
     // it is replaced again on encoding and must not be counted twice.

@@ -3,7 +3,9 @@
 //
 // A GB text is decoded, its simplified characters are mapped to their
 // traditional forms, and the result is encoded as Big5; BIG5toGB does the
-// reverse. A character without a counterpart in the target code page, and
+// reverse. A character whose mapped form the target code page lacks but
+// which that page holds itself is kept unmapped. A character without a
+// counterpart in the target code page, and
 // every byte sequence that is not valid in the source code page, becomes the
 // replacement character "?" (one per character or bad sequence); nothing is
 // dropped. QuillexLastReplacements tells how many replacements the calling

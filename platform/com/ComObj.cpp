@@ -4,6 +4,8 @@
 #include <mutex>
 
 #include "platform/rtl/AnsiText.h"
+#include "platform/rtl/DynLib.h"
+#include "platform/rtl/Registry.h"
 
 namespace {
 
@@ -38,6 +40,37 @@ bool IsOleClassRegistered(const AnsiString& ClassName) {
   return t.Factories.count(UpperCase(ClassName)) > 0;
 }
 
+AnsiString OleClassLibrary(const AnsiString& ClassName) {
+  TRegistry reg;
+  reg.SetRootKey(HKEY_CLASSES_ROOT);
+  if (ClassName.empty() || !reg.OpenKeyReadOnly("\\" + ClassName + "\\InprocServer32")) return {};
+  return Trim(reg.ReadString("Library"));
+}
+
+namespace {
+
+// The factory of a class served by a library the registry names. The
+// library stays loaded for the life of the process (loading it again only
+// counts up): its objects may be held anywhere, and unloading code that
+// objects still point into would crash.
+TOleFactory LibraryFactory(const AnsiString& ClassName) {
+  const AnsiString library = OleClassLibrary(ClassName);
+  if (library.empty()) return {};
+  HMODULE module = LoadLibrary(library);
+  if (!module)
+    throw EOleSysError("Cannot load " + library + " for class " + ClassName + ": " + LastLibraryError(),
+                       E_MOD_NOT_FOUND_HR);
+  auto create = reinterpret_cast<TOleLibraryEntry>(GetProcAddress(module, OleLibraryEntryName));
+  if (!create) {
+    const AnsiString reason = LastLibraryError();
+    FreeLibrary(module);
+    throw EOleSysError(library + " serves no automation classes: " + reason, E_PROC_NOT_FOUND_HR);
+  }
+  return [create, ClassName]() -> IDispatch* { return create(ClassName.c_str()); };
+}
+
+}  // namespace
+
 Variant CreateOleObject(const AnsiString& ClassName) {
   TOleFactory factory;
   {
@@ -46,6 +79,9 @@ Variant CreateOleObject(const AnsiString& ClassName) {
     auto it = t.Factories.find(UpperCase(ClassName));
     if (it != t.Factories.end()) factory = it->second;
   }
+  // Looked up each time, as the system registry is: a class moved to
+  // another library is found there.
+  if (!factory) factory = LibraryFactory(ClassName);
   if (!factory) throw EOleSysError("Invalid class string", CO_E_CLASSSTRING_HR);
   // The factory's reference goes to the Variant: adopt it, then let the
   // temporary holder go without a second release.

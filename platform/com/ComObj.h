@@ -29,6 +29,8 @@ constexpr int32_t CO_E_CLASSSTRING_HR = static_cast<int32_t>(0x800401F3);
 constexpr int32_t DISP_E_UNKNOWNNAME_HR = static_cast<int32_t>(0x80020006);
 constexpr int32_t DISP_E_BADPARAMCOUNT_HR = static_cast<int32_t>(0x8002000E);
 constexpr int32_t DISP_E_MEMBERNOTFOUND_HR = static_cast<int32_t>(0x80020003);
+constexpr int32_t E_MOD_NOT_FOUND_HR = static_cast<int32_t>(0x8007007E);
+constexpr int32_t E_PROC_NOT_FOUND_HR = static_cast<int32_t>(0x8007007F);
 
 // An automation call failed on the caller's side (no such member, bad use).
 KW_DECLARE_EXCEPTION(EOleError, Exception)
@@ -68,10 +70,30 @@ void RegisterOleClass(const AnsiString& ClassName, TOleFactory Factory);
 bool UnregisterOleClass(const AnsiString& ClassName);
 bool IsOleClassRegistered(const AnsiString& ClassName);
 
-// A new object of a registered class. Raises EOleSysError "Invalid class
-// string" (CO_E_CLASSSTRING) for a name nobody registered, as creating an
-// unregistered class does.
+// A new object of a registered class. A class that no code of this process
+// registered may be served by a library, as in-process servers are: the
+// registry names it (a path, or a library name found as LoadLibrary finds
+// it),
+//
+//   [HKEY_CLASSES_ROOT\Outlook.Application\InprocServer32]
+//   Library=/opt/kwe/outside/libOutlook.so
+//
+// and the library exports OleLibraryEntryName. It is loaded on first use and
+// stays loaded. Raises EOleSysError "Invalid class string" (CO_E_CLASSSTRING)
+// for a name nobody registered, as creating an unregistered class does, and
+// EOleSysError with the loader's reason when the named library cannot be
+// loaded or lacks the entry.
 Variant CreateOleObject(const AnsiString& ClassName);
+
+// The library the registry names for a class ("" when none).
+AnsiString OleClassLibrary(const AnsiString& ClassName);
+
+// The entry of a library serving automation classes: a new object of the
+// class with one reference for the caller, or nullptr for a class it does
+// not serve. Caller and library are built from the same sources, so the
+// object's interface and the Variants it takes are the same on both sides.
+using TOleLibraryEntry = IDispatch* (*)(const char* ClassName);
+constexpr const char* OleLibraryEntryName = "KwCreateOleObject";
 
 // Registers a class at program start: KW_REGISTER_OLE_CLASS("Brannok.Class1", TServerObject)
 // for a class with a default constructor.

@@ -157,7 +157,7 @@ class TQRDBText : public TQRCustomLabel {
   void SetMask(const AnsiString& Value) { FMask = Value; }
   // The print kind the layout binds a print handler by (0 plain).
   int TextKind() const { return FTextKind; }
-  void SetTextKind(int Value) { FTextKind = Value; }
+  virtual void SetTextKind(int Value) { FTextKind = Value; }
   TStrings* Items() const { return FItems.get(); }
   void SetItems(TStrings* Value);
 

@@ -2,9 +2,26 @@
 
 #include "platform/qr/PrintBackend.h"
 #include "platform/qr/QuickRpt.h"
+#include "platform/vcl/Bitmap.h"
+
+namespace {
+constexpr int kCanvasDpi = 600;
+}
 
 TQRPrinter::TQRPrinter(TQuickRep* Report) : FReport(Report), FStore(std::make_unique<TPageStore>()) {}
 TQRPrinter::~TQRPrinter() = default;
+
+TCanvas& TQRPrinter::Canvas() {
+  if (!FCanvasBitmap) {
+    FCanvasBitmap = std::make_unique<TBitmap>(1, 1);
+    FCanvasBitmap->Canvas()->SetPixelsPerInch(kCanvasDpi);
+  }
+  return *FCanvasBitmap->Canvas();
+}
+
+double TQRPrinter::YFactor() const {
+  return kCanvasDpi / 96.0;
+}
 
 TQRPrinterStatus TQRPrinter::Status() const {
   switch (FStore->Status()) {

@@ -6,6 +6,8 @@
 
 #include "platform/qr/PageStore.h"
 
+class TBitmap;
+class TCanvas;
 class TQuickRep;
 
 enum TQRPrinterStatus { mpReady, mpBusy, mpFinished };
@@ -50,6 +52,14 @@ class TQRPrinter {
   bool HalfPage() const { return FHalfPage; }
   void SetHalfPage(bool Value) { FHalfPage = Value; }
 
+  // The canvas pages are measured on, a printer at 600 dots an inch. While
+  // pages are made its font is the font of the text drawn last, as a
+  // printer's device context keeps the font it last selected.
+  TCanvas& Canvas();
+  // Canvas dots per screen pixel (96 an inch), so that
+  // Canvas().TextHeight(..) / YFactor() is a text height in screen pixels.
+  double YFactor() const;
+
   // Sends the finished pages to the chosen printer. Raises EPrinter when
   // there is nothing to print or the job fails.
   void Print();
@@ -57,6 +67,7 @@ class TQRPrinter {
  private:
   TQuickRep* FReport;
   std::unique_ptr<TPageStore> FStore;
+  std::unique_ptr<TBitmap> FCanvasBitmap;
   int FPrinterIndex = -1;
   int FCopies = 1;
   bool FShowingPreview = false;

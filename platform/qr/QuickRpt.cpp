@@ -623,16 +623,27 @@ struct TQuickRep::TRun {
       H = Measure(B);  // page-dependent texts read the new page
     }
     if (!PageOpen || Stop) return false;
-    W.OriginX = MarginL;
-    W.OriginY = Y;
-    for (TQRPrintable* P : B->Items())
-      if (P->Printable()) P->Draw(W);
+    DrawItems(B);
     Y += H;
     ++BandsOnPage;
     B->AfterPrint(B, true);
     if (B == R.PageEndBand()) PageComplete = true;
     if (TQRCustomBand* C = B->ChildBand(); C && C != B) PrintBand(C);
     return true;
+  }
+
+  // The band's items at the current position. The printer's canvas keeps
+  // the font of the text drawn last (what a band's AfterPrint measures with).
+  void DrawItems(TQRCustomBand* B) {
+    W.OriginX = MarginL;
+    W.OriginY = Y;
+    const TQRCustomLabel* Last = nullptr;
+    for (TQRPrintable* P : B->Items()) {
+      if (!P->Printable()) continue;
+      P->Draw(W);
+      if (auto* L = dynamic_cast<const TQRCustomLabel*>(P)) Last = L;
+    }
+    if (Last) R.FPrinter->Canvas().SetFont(Last->Font());
   }
 
   // Answers false when the record is to print again on the next page.
@@ -667,10 +678,7 @@ struct TQuickRep::TRun {
       H = Measure(Detail);
     }
     if (!PageOpen || Stop) return true;
-    W.OriginX = MarginL;
-    W.OriginY = Y;
-    for (TQRPrintable* P : Detail->Items())
-      if (P->Printable()) P->Draw(W);
+    DrawItems(Detail);
     Y += H;
     ++BandsOnPage;
     ++DetailsOnPage;

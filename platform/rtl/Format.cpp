@@ -69,6 +69,10 @@ class TFormatter {
     return Args[ArgIndex++];
   }
 
+  // A width, precision or index this large, written or taken from "*", is a
+  // broken format or argument, not a request for gigabytes of padding.
+  static constexpr long kMaxNumber = 1000000;
+
   // Digits, or "*" for the next argument, which must be an integer. Returns
   // false when neither is there.
   bool Number(size_t& i, int& Value) {
@@ -81,15 +85,14 @@ class TFormatter {
         Value = static_cast<int>(a.VInt64);
       else
         Invalid();
+      if (Value > kMaxNumber) Invalid();
       return true;
     }
     if (i >= Fmt.size() || Fmt[i] < '0' || Fmt[i] > '9') return false;
     long v = 0;
     while (i < Fmt.size() && Fmt[i] >= '0' && Fmt[i] <= '9') {
       v = v * 10 + (Fmt[i++] - '0');
-      // A width or index this large is a broken format, not a request for
-      // gigabytes of padding.
-      if (v > 1000000) Invalid();
+      if (v > kMaxNumber) Invalid();
     }
     Value = static_cast<int>(v);
     return true;

@@ -2,10 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/rtl/AnsiText.h"
+#include "platform/rtl/CodePages.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Numbers.h"
@@ -80,6 +83,65 @@ TIniLine ClassifyLine(AnsiString Raw) {
   return line;
 }
 
+// How the file's text is stored. Files saved by editors as UTF-8 with a
+// byte-order mark or as UTF-16 are read in the process code page and saved
+// back the way they came.
+enum class TIniEncoding : unsigned char { Ansi, Utf8, Utf16LE, Utf16BE };
+
+const std::string kUtf8Mark = "\xEF\xBB\xBF";
+const std::string kUtf16LEMark = "\xFF\xFE";
+const std::string kUtf16BEMark = "\xFE\xFF";
+
+WideString Utf16FromBytes(const AnsiString& Bytes, size_t Start, bool BigEndian) {
+  WideString wide;
+  wide.reserve((Bytes.size() - Start) / 2);
+  for (size_t i = Start; i + 1 < Bytes.size(); i += 2) {
+    const auto first = static_cast<unsigned char>(Bytes[i]);
+    const auto second = static_cast<unsigned char>(Bytes[i + 1]);
+    wide.push_back(static_cast<char16_t>(BigEndian ? (first << 8 | second) : (second << 8 | first)));
+  }
+  // A byte left over cannot be half a character: it is a bad sequence.
+  if ((Bytes.size() - Start) % 2 != 0) wide.push_back(u'\uFFFD');
+  return wide;
+}
+
+AnsiString Utf16ToBytes(const WideString& Wide, bool BigEndian) {
+  AnsiString bytes;
+  bytes.reserve(Wide.size() * 2);
+  for (char16_t c : Wide) {
+    const char high = static_cast<char>(c >> 8);
+    const char low = static_cast<char>(c & 0xFF);
+    bytes += BigEndian ? high : low;
+    bytes += BigEndian ? low : high;
+  }
+  return bytes;
+}
+
+// The file's bytes as text of the process code page, and how they were stored.
+AnsiString DecodeFile(const AnsiString& Bytes, TIniEncoding& Encoding) {
+  if (Bytes.starts_with(kUtf8Mark)) {
+    Encoding = TIniEncoding::Utf8;
+    return Utf8ToAnsi(std::string_view(Bytes).substr(kUtf8Mark.size()));
+  }
+  if (Bytes.starts_with(kUtf16LEMark) || Bytes.starts_with(kUtf16BEMark)) {
+    const bool bigEndian = Bytes.starts_with(kUtf16BEMark);
+    Encoding = bigEndian ? TIniEncoding::Utf16BE : TIniEncoding::Utf16LE;
+    return WideToAnsi(Utf16FromBytes(Bytes, 2, bigEndian));
+  }
+  Encoding = TIniEncoding::Ansi;
+  return Bytes;
+}
+
+AnsiString EncodeFile(const AnsiString& Text, TIniEncoding Encoding) {
+  switch (Encoding) {
+    case TIniEncoding::Utf8: return kUtf8Mark + AnsiToUtf8(Text);
+    case TIniEncoding::Utf16LE: return kUtf16LEMark + Utf16ToBytes(AnsiToWide(Text), false);
+    case TIniEncoding::Utf16BE: return kUtf16BEMark + Utf16ToBytes(AnsiToWide(Text), true);
+    case TIniEncoding::Ansi: break;
+  }
+  return Text;
+}
+
 [[noreturn]] void InvalidName(const AnsiString& What, const AnsiString& Name, const AnsiString& FileName) {
   throw EIniFileException("Invalid " + What + " \"" + Name + "\" for " + FileName);
 }
@@ -116,10 +178,12 @@ struct TIniContent {
   std::vector<TSectionIndex> Sections;                 // first occurrences, in file order
   std::unordered_map<AnsiString, size_t> SectionByName;  // folded name -> index in Sections
   AnsiString LineBreak = "\r\n";
+  TIniEncoding Encoding = TIniEncoding::Ansi;
   TIniFileSignature Signature;  // of the file as last read or written
   bool Loaded = false;
 
-  void Parse(const AnsiString& Bytes) {
+  void Parse(const AnsiString& FileBytes) {
+    const AnsiString Bytes = DecodeFile(FileBytes, Encoding);
     Lines.clear();
     LineBreak = "\r\n";
     bool breakSeen = false;
@@ -148,7 +212,7 @@ struct TIniContent {
       bytes += line.Raw;
       bytes += LineBreak;
     }
-    return bytes;
+    return EncodeFile(bytes, Encoding);
   }
 
   void Reindex() {
@@ -320,10 +384,15 @@ TDateTime TCustomIniFile::ReadTime(const AnsiString& Section, const AnsiString& 
   return TryStrToTime(ReadString(Section, Ident, {}), value) ? value : Default;
 }
 
+// A name is refused unless reading its line gives it back: a header whose
+// name ends in a lead byte would swallow its "]" and a key would never be
+// found again, and every write would add another copy.
 void TCustomIniFile::CheckSectionName(const AnsiString& Section) const {
   const AnsiString section = Trim(Section);
   if (section.empty() || HasLineBreak(section) || AnsiPos("]", section) != 0)
     InvalidName("section name", Section, FFileName);
+  const TIniLine header = ClassifyLine("[" + section + "]");
+  if (header.Kind != TLineKind::Header || header.Name != section) InvalidName("section name", Section, FFileName);
 }
 
 void TCustomIniFile::AddSection(const AnsiString& Section) {
@@ -337,6 +406,8 @@ void TCustomIniFile::WriteString(const AnsiString& Section, const AnsiString& Id
   if (ident.empty() || HasLineBreak(ident) || ident.find('=') != AnsiString::npos || ident[0] == ';' ||
       ident[0] == '[')
     InvalidName("key name", Ident, FFileName);
+  const TIniLine key = ClassifyLine(ident + "=");
+  if (key.Kind != TLineKind::Key || key.Name != ident) InvalidName("key name", Ident, FFileName);
   if (HasLineBreak(Value)) InvalidName("value of key", Ident, FFileName);
   ContentForWriting().Write(Section, ident, Value);
   ContentChanged();

@@ -9,12 +9,15 @@
 // blanks and control bytes. A value enclosed in a matching pair of quotes
 // ("..." or '...') is read without them, so a value with outer blanks can be
 // stored; writing adds the quotes where a value needs them. When a section or
-// key appears twice, the first one counts.
+// key appears twice, the first one counts. A file that starts with a UTF-8
+// byte-order mark, or a UTF-16 file with its mark, is read in the process
+// code page and saved back in its own encoding.
 //
 // Writing changes only the lines it must: comments, blank lines, unknown lines
 // and the order of everything else stay as they were. The file is replaced
 // atomically. A name or value that the format cannot hold (a line break, a
-// "]" in a section name, a "=" in a key, an empty name) raises
+// "]" in a section name, a "=" in a key, an empty name, a name ending in a
+// lead byte, anything that would read back as another name) raises
 // EIniFileException rather than corrupting the file.
 //
 // TMemIniFile reads the file once and keeps changes in memory until

@@ -50,6 +50,11 @@ AnsiString NormalizeKeyPath(const AnsiString& Path) { return JoinKeyPath(SplitKe
 
 AnsiString Fold(const AnsiString& S) { return AnsiUpperCase(S); }
 
+// A key path the file gives back as it is: a section name is read trimmed of
+// blanks and control bytes, so a path whose last key name ends in them (or is
+// made only of them) would be stored under another name and never found.
+bool Storable(const AnsiString& FullPath) { return NormalizeKeyPath(Trim(FullPath)) == FullPath; }
+
 bool IsBelow(const AnsiString& FoldedPath, const AnsiString& FoldedAncestor) {
   return FoldedPath.size() > FoldedAncestor.size() + 1 && FoldedPath.starts_with(FoldedAncestor) &&
          FoldedPath[FoldedAncestor.size()] == '\\';
@@ -142,7 +147,7 @@ bool TRegistry::OpenKey(const AnsiString& Key, bool CanCreate) {
     return false;
   }
   if (!PathExists(full)) {
-    if (!CanCreate) return false;
+    if (!CanCreate || !Storable(full)) return false;
     try {
       Store().AddSection(full);
     } catch (const Exception&) {
@@ -211,7 +216,10 @@ void TRegistry::WriteString(const AnsiString& Name, const AnsiString& Value) {
   if (!FOpen || FReadOnly) SetDataFailed(Name);
   const AnsiString full = FullPath({});
   AnsiString section = FindSection(full);
-  if (section.empty()) section = full;
+  if (section.empty()) {
+    if (!Storable(full)) SetDataFailed(Name);
+    section = full;
+  }
   try {
     Store().WriteString(section, Name, Value);
   } catch (const EIniFileException&) {

@@ -19,10 +19,11 @@
 
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Files.h"
 
-#ifndef KW_FONTS_CONF
-#define KW_FONTS_CONF "fonts/kw-fonts.conf"
-#endif
+// Where the configuration lies below a folder that holds (or lies above) the
+// programs and libraries: the build tree and an installation prefix alike.
+constexpr const char* kFontsConfInTree = "share/kwvoucher/kw-fonts.conf";
 
 unsigned CodePageOfCharset(TFontCharset Charset) {
   switch (Charset) {
@@ -108,7 +109,19 @@ TFontEngine& TFontEngine::Instance() {
 
 AnsiString TFontEngine::ConfigFile() {
   if (const char* env = std::getenv("KW_FONTS_CONF"); env && *env) return env;
-  return KW_FONTS_CONF;
+  // Found from the module that holds the drawing layer (the plug-in, a
+  // program or a test), so a moved build or installation uses its own file.
+  // Programs lie one or two folders below the tree's top ("bin/",
+  // "lib/kwvoucher/", "tests/vcl/").
+  AnsiString folder = ExtractFileDir(GetModulePathOfAddress(reinterpret_cast<const void*>(&TFontEngine::ConfigFile)));
+  for (int up = 0; up < 4 && !folder.empty(); ++up) {
+    const AnsiString candidate = IncludeTrailingPathDelimiter(folder) + kFontsConfInTree;
+    if (FileExists(candidate)) return candidate;
+    const AnsiString parent = ExtractFileDir(ExcludeTrailingPathDelimiter(folder));
+    if (parent == folder) break;
+    folder = parent;
+  }
+  return kFontsConfInTree;
 }
 
 TFontEngine::TFontEngine() : FImpl(std::make_unique<TImpl>()) {

@@ -106,9 +106,9 @@ class TFontEngine {
   // the em (the pointer stays valid for the life of the engine).
   TFaceInfo FaceInfo(int Face);
   const TGlyphImage* GlyphImage(int Face, uint32_t Index, int Ppem);
-
-  // The configuration file in use (KW_FONTS_CONF in the environment, else the
-  // one of the source tree).
+  // The configuration file in use: KW_FONTS_CONF in the environment, else
+  // share/kwvoucher/kw-fonts.conf of the build tree or installation that
+  // holds this code (looked for up to three folders above its module).
   static AnsiString ConfigFile();
 
   ~TFontEngine();

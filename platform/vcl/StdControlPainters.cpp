@@ -206,7 +206,9 @@ void PaintListView(TControl& C, TCanvas& Canvas, const TRect& R) {
   auto& lv = static_cast<TCustomListView&>(C);
   TListViewPicture p;
   bool report = lv.ViewStyle() == vsReport;
-  if (report && lv.ShowColumnHeaders())
+  // A hidden header hides only the header: the rows keep their columns.
+  p.ShowHeader = lv.ShowColumnHeaders();
+  if (report)
     for (int i = 0; i < lv.Columns()->Count(); ++i) {
       p.Columns.push_back(lv.Columns()->Items(i)->Caption());
       p.ColumnWidths.push_back(lv.Columns()->Items(i)->Width());

@@ -346,7 +346,7 @@ void DrawComboField(TCanvas& Canvas, const TControl& Control, const TRect& R,
 
 void DrawCheckControl(TCanvas& Canvas, const TControl& Control, const TRect& R,
                       const AnsiString& Caption, int State, bool Radio) {
-  const int size = 13;
+  const int size = CheckControlBoxSize;
   int top = R.Top + (R.Height() - size) / 2;
   TRect box{R.Left, top, R.Left + size, top + size};
   TColor inside = (State == 2 || !Control.Enabled()) ? clBtnFace : clWindow;
@@ -380,7 +380,7 @@ void DrawCheckControl(TCanvas& Canvas, const TControl& Control, const TRect& R,
       }
     }
   }
-  TRect text{box.Right + 4, R.Top, R.Right, R.Bottom};
+  TRect text{R.Left + CheckControlTextLeft, R.Top, R.Right, R.Bottom};
   DrawControlText(Canvas, Control, text, Caption, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
 }
 
@@ -409,7 +409,7 @@ void DrawListView(TCanvas& Canvas, const TControl& Control, const TRect& R,
   widths.resize(columns, 64);
 
   int top = inner.Top;
-  if (!List.Columns.empty()) {
+  if (!List.Columns.empty() && List.ShowHeader) {
     int headerH = line + 6, x = inner.Left;
     for (size_t i = 0; i < columns; ++i) {
       TRect cell{x, top, x + widths[i], top + headerH};

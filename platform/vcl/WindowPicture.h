@@ -76,7 +76,10 @@ void DrawEditField(TCanvas& Canvas, const TControl& Control, const TRect& R,
 void DrawComboField(TCanvas& Canvas, const TControl& Control, const TRect& R,
                     const AnsiString& Text);
 // The box of a check box (State 0 clear, 1 checked, 2 greyed) or the circle
-// of a radio button, with the caption to its right.
+// of a radio button, with the caption to its right, starting
+// CheckControlTextLeft pixels right of R's left edge.
+constexpr int CheckControlBoxSize = 13;
+constexpr int CheckControlTextLeft = CheckControlBoxSize + 4;
 void DrawCheckControl(TCanvas& Canvas, const TControl& Control, const TRect& R,
                       const AnsiString& Caption, int State, bool Radio);
 // An etched group frame with its caption on the top line.
@@ -91,8 +94,9 @@ struct TListRowStyle {
   bool DefaultDraw = true;
 };
 struct TListViewPicture {
-  std::vector<AnsiString> Columns;  // empty: a list without a header
+  std::vector<AnsiString> Columns;  // empty: one column filling the list, no header
   std::vector<int> ColumnWidths;
+  bool ShowHeader = true;           // the columns' header row above the rows
   std::vector<std::vector<AnsiString>> Rows;  // caption, then sub-items
   std::vector<bool> Selected;
   // Asked before each row is drawn, with the row's rectangle.

@@ -118,6 +118,15 @@ bool BitmoraLoadBmp(TBitmap& Bitmap, int Index) {
   return ok && !Bitmap.Empty();
 }
 
+bool BitmoraHasBmp(int Index) {
+  try {
+    TBitmap picture;
+    return BitmoraLoadBmp(picture, Index);
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
 // ---- TGSpeedButton ----------------------------------------------------------------
 
 KW_REGISTER_CLASS(TGSpeedButton)
@@ -160,9 +169,29 @@ void TGSpeedButton::SetGlyphIndex(int Value) {
 
 namespace {
 
+// The look of a disabled button whose strip has no disabled frame: every
+// pixel but the transparent ones in a light grey of its brightness, so the
+// picture reads as unavailable as the desktop's generated looks do.
+void GreyOut(TBitmap& Picture) {
+  const TColor transparent = Picture.TransparentColor();
+  TCanvas& canvas = *Picture.Canvas();
+  for (int y = 0; y < Picture.Height(); ++y)
+    for (int x = 0; x < Picture.Width(); ++x) {
+      const TColor c = canvas.Pixel(x, y);
+      if (c == transparent) continue;
+      const int r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
+      const int brightness = (r * 30 + g * 59 + b * 11) / 100;
+      int grey = 128 + brightness / 2;
+      auto greyColor = [](int Level) { return static_cast<TColor>(Level | Level << 8 | Level << 16); };
+      // A grey that happens to be the transparent colour would vanish.
+      if (greyColor(grey) == transparent) grey += grey < 255 ? 1 : -1;
+      canvas.SetPixel(x, y, greyColor(grey));
+    }
+}
+
 // A flat button shows its picture (the disabled frame when the button is
-// disabled and the strip has one) centred on the face; without a picture,
-// the speed button's own look with its caption.
+// disabled and the strip has one, else the picture greyed) centred on the
+// face; without a picture, the speed button's own look with its caption.
 void PaintGSpeedButton(TControl& C, TCanvas& Canvas, const TRect& R) {
   auto& b = static_cast<TGSpeedButton&>(C);
   const TBitmap* glyph = b.Glyph();
@@ -178,6 +207,7 @@ void PaintGSpeedButton(TControl& C, TCanvas& Canvas, const TRect& R) {
   picture.Canvas()->CopyRect({0, 0, w, glyph->Height()}, *glyph->Canvas(),
                              {frame * w, 0, (frame + 1) * w, glyph->Height()});
   picture.SetTransparent(true);
+  if (!b.Enabled() && frame == 0) GreyOut(picture);
   int x = R.Left + (R.Width() - w) / 2;
   int y = R.Top + (R.Height() - glyph->Height()) / 2;
   if (b.Down()) ++x, ++y;

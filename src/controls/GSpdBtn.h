@@ -18,6 +18,8 @@ void SetBitmoraFolders(const std::vector<AnsiString>& Folders);
 int BitmoraMaxBmpID();
 // Loads image Index into Bitmap; false when the library refuses or is absent.
 bool BitmoraLoadBmp(TBitmap& Bitmap, int Index);
+// Whether the library holds a readable picture under Index.
+bool BitmoraHasBmp(int Index);
 
 class TGSpeedButton : public TSpeedButton {
   KW_DECLARE_CLASS(TGSpeedButton, TSpeedButton)

@@ -104,7 +104,11 @@ void TKwRadioButton::PaintCaption(TCanvas& Canvas, const TRect& ClientRect) cons
   Canvas.Brush()->SetColor(Color());
   Canvas.Brush()->SetStyle(bsSolid);
   Canvas.Pen()->SetColor(Color());
-  Canvas.Rectangle(r.Left - 4, r.Top - 4, r.Right + 4, r.Bottom + 4);
+  // The cover reaches back to where the system's text begins: with the
+  // larger indents of big fonts, 4 pixels before the indent would leave a
+  // stroke of that text showing.
+  const int coverLeft = std::min(r.Left - 4, ClientRect.Left + CheckControlTextLeft);
+  Canvas.Rectangle(coverLeft, r.Top - 4, r.Right + 4, r.Bottom + 4);
   Canvas.SetFont(Font());
   Canvas.Brush()->SetStyle(bsClear);
   Canvas.DrawText(Caption(), r, DT_SINGLELINE | DT_VCENTER);

@@ -16,6 +16,7 @@
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/Tabs.h"
 #include "platform/vcl/TypeInfo.h"
+#include "src/environment/LangReader.h"
 #include "src/environment/TandrilINI.h"
 #include "src/report/PropHelpers.h"
 
@@ -243,7 +244,7 @@ void TCodeConverter::ApplyPropertyRules(TComponent* Component, int Mode) {
       remembered = true;
     }
     ConvertStrings(items, Mode);
-    if (remembered) combo->SetItemIndex(rememberedIndex);
+    if (remembered) ReselectComboItem(combo, rememberedIndex);
   }
   if (auto* lines = TypedObjectProp<TStrings>(Component, "Lines", "TStrings")) ConvertStrings(lines, Mode);
 

@@ -1,9 +1,14 @@
 #include "src/environment/LangDocument.h"
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xpath.h>
 
+#include "platform/rtl/AnsiText.h"
 #include "platform/rtl/CodePages.h"
 
 namespace {
@@ -74,8 +79,48 @@ void Parse(_xmlDoc*& Doc, int& ErrorCode, AnsiString& ErrorReason, TRead Read) {
 
 }  // namespace
 
+namespace {
+
+// The encoding named by the document's XML declaration, or "" without one.
+std::string DeclaredEncoding(const std::string& Head) {
+  if (Head.compare(0, 5, "<?xml") != 0) return std::string();
+  const size_t end = Head.find("?>");
+  const std::string decl = Head.substr(0, end);
+  size_t pos = decl.find("encoding");
+  if (pos == std::string::npos) return std::string();
+  pos = decl.find_first_of("\"'", pos);
+  if (pos == std::string::npos) return std::string();
+  const size_t close = decl.find(decl[pos], pos + 1);
+  if (close == std::string::npos) return std::string();
+  return decl.substr(pos + 1, close - pos - 1);
+}
+
+// Chinese encodings are read as the system reads them: "gb2312" files are
+// written by editors of code page 936 and hold its characters beyond
+// GB2312, and "big5" files those of code page 950. 0 for any other name.
+unsigned SystemCodePageOf(const std::string& Encoding) {
+  for (const char* name : {"gb2312", "gbk", "cp936", "x-gbk"})
+    if (SameText(Encoding, name)) return 936;
+  for (const char* name : {"big5", "cp950"})
+    if (SameText(Encoding, name)) return 950;
+  return 0;
+}
+
+}  // namespace
+
 std::shared_ptr<TLangDocument> TLangDocument::LoadFromFile(const AnsiString& FileName) {
   std::shared_ptr<TLangDocument> doc(new TLangDocument());
+  std::ifstream in(FileName.c_str(), std::ios::binary);
+  std::string bytes;
+  if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (const unsigned codePage = in ? SystemCodePageOf(DeclaredEncoding(bytes.substr(0, 256))) : 0) {
+    const std::string utf8 = AnsiToUtf8(bytes, codePage);
+    Parse(doc->FDoc, doc->FErrorCode, doc->FErrorReason, [&](xmlParserCtxtPtr ctxt) {
+      return xmlCtxtReadMemory(ctxt, utf8.data(), static_cast<int>(utf8.size()), FileName.c_str(),
+                               "UTF-8", ParseOptions | XML_PARSE_IGNORE_ENC);
+    });
+    return doc;
+  }
   Parse(doc->FDoc, doc->FErrorCode, doc->FErrorReason, [&](xmlParserCtxtPtr ctxt) {
     return xmlCtxtReadFile(ctxt, FileName.c_str(), nullptr, ParseOptions);
   });

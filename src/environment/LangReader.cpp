@@ -33,6 +33,11 @@ struct TStep {
   bool HasIndex = false;
 };
 
+// The highest line a language file may address in a string list. Lines up to
+// the index are added as needed, so an absurd index ("Items_999999999") would
+// fill memory with empty lines; no window has lists near this size.
+constexpr int MaxLineIndex = 9999;
+
 TStep SplitStep(const AnsiString& Step) {
   TStep s;
   const size_t pos = Step.find('_');
@@ -172,7 +177,7 @@ void TComponentRead::ApplyAttribute(TLangNode* Attribute) {
   if (!current) return;
 
   if (auto* lines = dynamic_cast<TStrings*>(current)) {
-    if (n < 0) return;
+    if (n < 0 || n > MaxLineIndex) return;
     try {
       // A list backed by a text (a memo's lines) may not grow by an empty
       // line at its end; stop rather than loop for ever.
@@ -200,13 +205,26 @@ void TComponentRead::ApplyAttribute(TLangNode* Attribute) {
   }
 }
 
+void ReselectComboItem(TCustomComboBox* Combo, int Index) {
+  if (!Combo) return;
+  if (Combo->ItemIndex() != Index) {
+    Combo->SetItemIndex(Index);
+    return;
+  }
+  // The same selection: its line may have a new text, which the edit of the
+  // drop-down and simple styles does not follow by itself.
+  if (Index >= 0 && Combo->HasEdit() && Index < Combo->Items()->Count() &&
+      Combo->Text() != Combo->Items()->Strings(Index))
+    Combo->SetText(Combo->Items()->Strings(Index));
+}
+
 void TCustomComboBoxRead::ReadAll() {
   auto* combo = dynamic_cast<TCustomComboBox*>(GetComponent());
   const int index = combo ? combo->ItemIndex() : -1;
   TComponentRead::ReadAll();
   if (combo) {
     try {
-      combo->SetItemIndex(index);
+      ReselectComboItem(combo, index);
     } catch (...) {
       // The list became shorter than the selection: leave it unselected.
     }

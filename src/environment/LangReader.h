@@ -20,6 +20,7 @@
 #include "src/environment/LangDocument.h"
 
 class TComponent;
+class TCustomComboBox;
 class TStringList;
 class Variant;
 
@@ -40,6 +41,9 @@ void SetPropertyByPath(TObject* Object, const AnsiString& Path, const AnsiString
 bool TrySetPropertyByPath(TObject* Object, const AnsiString& Path, const AnsiString& Value);
 // The value of the published property Name when it is object-typed, else null.
 TObject* GetObjectProperty(TObject* Object, const AnsiString& Name);
+// Selects item Index again after the combo box's lines were rewritten, and
+// shows the item's present text even when the index did not change.
+void ReselectComboItem(TCustomComboBox* Combo, int Index);
 
 // ---- Readers of one element -------------------------------------------------
 

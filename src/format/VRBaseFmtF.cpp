@@ -46,6 +46,11 @@ void TfrmVRBaseFmt::PublishMembers(TPublisher<TfrmVRBaseFmt>& P) {
   KW_PUBLISH_METHOD(P, TfrmVRBaseFmt, nuLoadLocClick);
   KW_PUBLISH_METHOD(P, TfrmVRBaseFmt, OnAsteriskPrint);
   KW_PUBLISH_METHOD(P, TfrmVRBaseFmt, ConvertPrintText);
+  KW_PUBLISH_METHOD(P, TfrmVRBaseFmt, BindOnPrint);
+  KW_PUBLISH_METHOD(P, TfrmVRBaseFmt, OnDatePrint);
+  KW_PUBLISH_METHOD(P, TfrmVRBaseFmt, OnPercentPrint);
+  KW_PUBLISH_METHOD(P, TfrmVRBaseFmt, OnChinesePrint);
+  KW_PUBLISH_METHOD(P, TfrmVRBaseFmt, OnDictionaryPrint);
 }
 
 TLayoutCommand LayoutCommandForKey(unsigned short Key, TShiftState Shift) {

@@ -150,6 +150,27 @@ class TfrmVRBaseFmt : public TKWForm {
   // Called before design mode starts; nothing in the base.
   virtual void PrepareDesign();
 
+  // ---- Print kinds of data texts (VRPrintKinds.cpp) --------------------------------
+  // The capital-amount words of an amount text ("1,000.05"): "壹仟元零伍分";
+  // "零元整" for zero and for a text that is not a number.
+  virtual void AmountToChinese(const AnsiString& Text, AnsiString& Result);
+  // The words of four digits without the group's unit: "0105" "壹佰零伍".
+  virtual void GroupToChinese(const AnsiString& Digits, AnsiString& Result);
+  // Binds the print handler of a data text's print kind (TKWQRDBText): 0 none,
+  // 1 OnDatePrint, 2 OnPercentPrint, 3 OnChinesePrint, 4 OnAsteriskPrint,
+  // 5 OnDictionaryPrint; other kinds and other components are left alone.
+  // It is also the texts' kind-change event.
+  virtual void BindOnPrint(TObject* Text);
+  // The print handlers; each leaves the text as it was when it fails.
+  // "yyyymmdd" in DateType and DateSeparator (empty when not a date).
+  void OnDatePrint(TObject* Sender, AnsiString& Value);
+  // The number (0 when not one) times 100 in shortest form and "%".
+  void OnPercentPrint(TObject* Sender, AnsiString& Value);
+  // AmountToChinese.
+  void OnChinesePrint(TObject* Sender, AnsiString& Value);
+  // The meaning of the text's code in the text's dictionary.
+  void OnDictionaryPrint(TObject* Sender, AnsiString& Value);
+
   // Builds the pages into QuickRep1's printer without showing a preview:
   // every other top-level window but the option window is disabled and the
   // progress window shown meanwhile; afterwards (also on failure) the

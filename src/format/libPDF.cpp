@@ -47,6 +47,20 @@ AnsiString Escaped(const AnsiString& Text) {
   return out;
 }
 
+// A length of Pixels at Dpi in hundredths of a point (72 points an inch).
+long long Hundredths(long long Pixels, int Dpi) {
+  return std::llround(static_cast<double>(Pixels) * 7200.0 / Dpi);
+}
+
+// Hundredths of a point as a PDF number: "595.5", "842.25", "75".
+AnsiString PointText(long long Hundredths) {
+  const long long whole = std::llabs(Hundredths);
+  AnsiString text = (Hundredths < 0 ? "-" : "") + Str(whole / 100);
+  const long long part = whole % 100;
+  if (part != 0) text += part % 10 == 0 ? "." + Str(part / 10) : (part < 10 ? ".0" : ".") + Str(part);
+  return text;
+}
+
 AnsiString Padded10(long long Value) {
   AnsiString digits = Str(Value);
   return AnsiString(digits.size() < 10 ? 10 - digits.size() : 0, '0') + digits;
@@ -100,6 +114,7 @@ void TPrintPDF::PublishMembers(TPublisher<TPrintPDF>& P) {
   P.Property("PageNumber", &TPrintPDF::PageNumber).Default(1);
   P.Property("PageWidth", &TPrintPDF::PageWidth, &TPrintPDF::SetPageWidth).Default(612);
   P.Property("PageHeight", &TPrintPDF::PageHeight, &TPrintPDF::SetPageHeight).Default(792);
+  P.Property("PixelsPerInch", &TPrintPDF::PixelsPerInch, &TPrintPDF::SetPixelsPerInch).Default(0);
   P.Property("LineWidth", &TPrintPDF::LineWidth, &TPrintPDF::SetLineWidth).Default(1);
   P.Property("Author", &TPrintPDF::Author, &TPrintPDF::SetAuthor);
   P.Property("Creator", &TPrintPDF::Creator, &TPrintPDF::SetCreator);
@@ -121,6 +136,12 @@ TPrintPDF::TPrintPDF(TComponent* AOwner)
 TPrintPDF::~TPrintPDF() { DeleteImageFiles(); }
 
 void TPrintPDF::SetFont(TPDFFont* Value) { FFont->Assign(Value); }
+
+int TPrintPDF::Resolution() const {
+  if (FPixelsPerInch > 0) return FPixelsPerInch;
+  const int screen = GetScreen()->PixelsPerInch();
+  return screen > 0 ? screen : 96;
+}
 
 void TPrintPDF::Line(AnsiString& Out, const AnsiString& Text) const {
   Out += Text;
@@ -185,12 +206,14 @@ void TPrintPDF::DrawImage(int X, int Y, TBitmap* Bitmap) {
   const int index = static_cast<int>(FImageFiles.size()) + 1;
   const int w = Bitmap->Width();
   const int h = Bitmap->Height();
-  const int dpi = GetScreen()->PixelsPerInch();
-  const long long sx = static_cast<long long>(std::trunc(
-      static_cast<double>(w) * FPageWidth / (8.0 * dpi)));
-  const long long sy = static_cast<long long>(std::trunc(
-      static_cast<double>(h) * FPageHeight / (10.625 * dpi)));
-  const long long ty = static_cast<long long>(FPageHeight) - Y - sy;
+  // The page, the position and the bitmap are in pixels of one resolution;
+  // the file measures in points, so the page keeps its real size and a
+  // bitmap of the page's size covers it whole.
+  const int dpi = Resolution();
+  const long long sx = Hundredths(w, dpi);
+  const long long sy = Hundredths(h, dpi);
+  const long long tx = Hundredths(X, dpi);
+  const long long ty = Hundredths(FPageHeight, dpi) - Hundredths(Y, dpi) - sy;
 
   Bitmap->SetPixelFormat(pf24bit);
   const long long sampleBytes = static_cast<long long>(w) * 3 * h;
@@ -233,7 +256,7 @@ void TPrintPDF::DrawImage(int X, int Y, TBitmap* Bitmap) {
   }
 
   Line(FContent, "q");
-  Line(FContent, Str(sx) + " 0 0 " + Str(sy) + " " + Str(X) + " " + Str(ty) + " cm");
+  Line(FContent, PointText(sx) + " 0 0 " + PointText(sy) + " " + PointText(tx) + " " + PointText(ty) + " cm");
   Line(FContent, "/Im" + Str(index) + " Do");
   Line(FContent, "Q");
 }
@@ -313,7 +336,9 @@ void TPrintPDF::EndDoc() {
     BeginObject(pageObject);
     Line(FDocument, "<< /Type /Page");
     Line(FDocument, "/Parent " + Str(kPagesObject) + " 0 R");
-    Line(FDocument, "/MediaBox [ 0 0 " + Str(FPageWidth) + " " + Str(FPageHeight) + "]");
+    const int dpi = Resolution();
+    Line(FDocument, "/MediaBox [ 0 0 " + PointText(Hundredths(FPageWidth, dpi)) + " " +
+                        PointText(Hundredths(FPageHeight, dpi)) + "]");
     Line(FDocument, "/Contents " + Str(kContentObject) + " 0 R");
     Line(FDocument, "/Resources " + Str(kResourcesObject) + " 0 R");
     Line(FDocument, ">>");

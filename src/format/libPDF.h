@@ -51,8 +51,8 @@ class TPrintPDF : public TComponent {
   // Starts a document: forgets anything drawn before (and its temporary
   // files) and writes the header and the information dictionary.
   void BeginDoc();
-  // Places Bitmap with its top-left corner at (X, Y), in PDF units measured
-  // from the top of the page. The bitmap is switched to 24 bits per pixel and
+  // Places Bitmap with its top-left corner at (X, Y), in pixels measured
+  // from the top of the page; one bitmap pixel is one pixel of the page. The bitmap is switched to 24 bits per pixel and
   // its samples go to a temporary file in the current folder at once. Raises
   // EPrintPDFError outside BeginDoc/EndDoc or for a missing or empty bitmap,
   // EFCreateError when the temporary file cannot be written.
@@ -73,6 +73,12 @@ class TPrintPDF : public TComponent {
   const AnsiString& TITLE() const { return FTitle; }
   void SetTITLE(const AnsiString& Value) { FTitle = Value; }
   int PageNumber() const { return FPageNumber; }
+  // The page size and the drawing position are in the bitmaps' pixels, at
+  // PixelsPerInch (0, the default: the screen's); the file gives the page
+  // its size in points, so a page bitmap drawn at 0, 0 on a page of its own
+  // size fills the page.
+  int PixelsPerInch() const { return FPixelsPerInch; }
+  void SetPixelsPerInch(int Value) { FPixelsPerInch = Value > 0 ? Value : 0; }
   int PageWidth() const { return FPageWidth; }
   void SetPageWidth(int Value) { FPageWidth = Value; }
   int PageHeight() const { return FPageHeight; }
@@ -96,6 +102,8 @@ class TPrintPDF : public TComponent {
 
  private:
   void Line(AnsiString& Out, const AnsiString& Text) const;
+  // The pixels per inch in effect.
+  int Resolution() const;
   // Starts object Number in the file, recording where it starts.
   void BeginObject(int Number);
   AnsiString CreateImageFile(int Index) const;
@@ -104,6 +112,7 @@ class TPrintPDF : public TComponent {
   AnsiString FFileName;
   AnsiString FTitle;
   int FPageNumber = 1;
+  int FPixelsPerInch = 0;
   int FPageWidth = 612;
   int FPageHeight = 792;
   int FLineWidth = 1;

@@ -99,7 +99,8 @@ bool IsMark(const Variant& First, const AnsiString& Mark) {
 AnsiString AddCondition(AnsiString& Where, const AnsiString& Field, const Variant& Value,
                         int Kind) {
   AnsiString condition;
-  if (Kind != ckText && Kind != ckLiteral && Kind != ckLiteral2) return condition;
+  // The list shape is quoted whatever the kind; ranges need a known kind.
+  const bool rangeKind = Kind == ckText || Kind == ckLiteral || Kind == ckLiteral2;
 
   if (VarIsArray(Value)) {
     if (VarArrayDimCount(Value) != 1) return condition;
@@ -107,11 +108,13 @@ AnsiString AddCondition(AnsiString& Where, const AnsiString& Field, const Varian
     const Variant first = ElementOr(Value, low);
     if (IsMark(first, kListMark))
       condition = ListCondition(Field, Value);
+    else if (!rangeKind)
+      return condition;
     else if (IsMark(first, kRangeMark))
       condition = RangeCondition(Field, ElementOr(Value, low + 1), ElementOr(Value, low + 2), Kind);
     else
       condition = RangeCondition(Field, first, ElementOr(Value, low + 1), Kind);
-  } else {
+  } else if (rangeKind) {
     condition = RangeCondition(Field, Value, Variant(), Kind);
   }
 
@@ -187,7 +190,8 @@ AnsiString BuildTableRightsFilter(const Variant& Rights, const AnsiString& Datab
     prefix = DatabaseName;
     if (!prefix.ends_with("..")) prefix += "..";
   }
-  const AnsiString excluded = ";" + UpperCase(ExcludedAliases) + ";";
+  // The alias is upper-cased, the list is taken as written.
+  const AnsiString excluded = ";" + ExcludedAliases + ";";
 
   AnsiString result;
   for (int i = 1; i <= count; ++i) {

@@ -30,7 +30,8 @@ constexpr int ckLiteral2 = 3;  // the same as ckLiteral
 // Text bounds and list items are quoted with every quote doubled. Literal
 // bounds are trimmed and written without blanks after ">=" / "<="; a literal
 // bound that is not a plain decimal number is absent, so that no text reaches
-// the statement unquoted. Any other kind makes no condition.
+// the statement unquoted. A list is quoted whatever the kind; a range of any
+// other kind makes no condition.
 AnsiString AddCondition(AnsiString& Where, const AnsiString& Field, const Variant& Value,
                         int Kind);
 
@@ -39,8 +40,9 @@ AnsiString AddCondition(AnsiString& Where, const AnsiString& Field, const Varian
 // or (<alias>.<last two letters of the table>001 is null))", so that rows whose
 // outer-joined row is missing are kept. Rights is [n, "TABLE condition", ...].
 // Tables are looked for as "$$TABLE" when FromText holds "$$", else as
-// "<DatabaseName>..TABLE". Aliases named in ExcludedAliases (";"-separated,
-// any case) are left out. Empty when nothing applies.
+// "<DatabaseName>..TABLE". Aliases named in ExcludedAliases (";"-separated)
+// are left out: the alias in upper case must appear there exactly, so the
+// list is written in upper case. Empty when nothing applies.
 AnsiString BuildTableRightsFilter(const Variant& Rights, const AnsiString& DatabaseName,
                                   const AnsiString& FromText,
                                   const AnsiString& ExcludedAliases = "");

@@ -546,7 +546,8 @@ void TSelectPanel::ApplyButtonsVisible() {
 
 void TSelectPanel::SetGlyphIndex(int Value) {
   FGlyphIndex = Value;
-  const int glyph = Value >= 1 && Value <= BitmoraMaxBmpID() ? Value : 0;
+  // The library skips some numbers below its highest: those fall back too.
+  const int glyph = Value >= 1 && Value <= BitmoraMaxBmpID() && BitmoraHasBmp(Value) ? Value : 0;
   for (TF2Button* b : {FBeginButton, FFinalButton, FListButton}) {
     b->SetGlyphIndex(glyph);
     b->SetNumGlyphs(1);

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
 
 #include "appserver/AppServerErrors.h"
 #include "appserver/CompanyData.h"
+#include "appserver/ConditionSchemes.h"
 #include "platform/rtl/AnsiText.h"
 #include "platform/rtl/CodePages.h"
 #include "tests/appserver/appserver_fixture.h"
@@ -177,7 +179,7 @@ TEST_P(CompanyDataTest, PrintCountsIncrementOncePerCallUnderEightClients) {
 
 TEST_P(CompanyDataTest, ALayoutWriteOverAStaleRevisionIsRefused) {
   auto a = Session(), b = Session("U001");
-  const AnsiString name = GB("标准格式");
+  const AnsiString name = GB("月报格式");
   const Variant key = Strings({kKind, name});
   Variant original = Strings({"object frmZKPW31Fmt: TfrmZKPW31Fmt", GB("  Caption = '资产凭证'"), "end"});
   ASSERT_EQ(a->WriteLayout(false, original, Strings({"01", kDemoAdmin, "ADMIN", kKind, name, "", ""}), 1), 1);
@@ -220,10 +222,14 @@ TEST_P(CompanyDataTest, LayoutsAreStoredListedAndDeleted) {
   Variant read;
   ASSERT_EQ(session->ReadLayout(Strings({kKind, name}), read), 1);
   EXPECT_EQ(VarToStr(read[1]), "object frmZKPW31Fmt: TfrmZKPW31Fmt\r\n" + GB("  Caption = '资产''凭证'") + "\r\nend");
+  // Listed with the demo's own layouts of the kind.
   TRowSet list = session->ListLayouts(kKind);
-  ASSERT_EQ(list.RowCount(), 1);
-  EXPECT_EQ(VarToStr(list.Value(0, "NT002")), name);
-  EXPECT_EQ(VarToStr(list.Value(0, "NT004")), "cboTC015:0=1");
+  ASSERT_EQ(list.RowCount(), 3);
+  std::map<AnsiString, AnsiString> states;
+  for (int r = 0; r < list.RowCount(); ++r) states[VarToStr(list.Value(r, "NT002"))] = VarToStr(list.Value(r, "NT004"));
+  EXPECT_EQ(states[name], "cboTC015:0=1");
+  EXPECT_EQ(states.count(GB(kDemoLayout)), 1u);
+  EXPECT_EQ(states.count(GB(kDemoCompactLayout)), 1u);
   EXPECT_EQ(session->DeleteLayout(Strings({kKind, name})), 1);
   EXPECT_EQ(session->DeleteLayout(Strings({kKind, name})), 0);
   EXPECT_EQ(session->ReadLayout(Strings({kKind, name}), read), 0);
@@ -250,7 +256,7 @@ TEST_P(CompanyDataTest, InjectionAttemptsAreRefusedAndChangeNothing) {
       {"stacked delete", [&] { s.RunFreeSql(sendLog + "; DELETE FROM $$ASTTC"); }, "unexpected \"DELETE\""},
       {"free delete", [&] { s.RunFreeSql("DELETE FROM $$ASTTC"); }, "only the sign-off lookups"},
       {"other user's log", [&] { s.RunFreeSql(SendLog("U001", "done")); }, "not the connected user"},
-      {"other user's scheme", [&] { s.DeleteScheme(Strings({"x", "U001", kDemoProgram})); }, "not the connected user"},
+      {"other user's scheme", [&] { s.Schemes().Delete(Strings({"x", "U001", kDemoProgram})); }, "not the connected user"},
       {"layout kind", [&] { Variant out; s.ReadLayout(Strings({"TfrmZKPW31Fmt' OR '1'='1", "x"}), out); }, "not a layout kind"},
       {"lock revision", [&] { s.LockLayout(Strings({"1 OR 1=1", "1", kKind, "x"})); }, "not a number"},
       {"delete layout", [&] { s.DeleteLayout(Strings({"TfrmZKPW31Fmt; DROP TABLE WARRANT", "x"})); }, "not a layout kind"},
@@ -314,40 +320,6 @@ TEST_P(CompanyDataTest, ClientStatementsRunInTheJoinDialect) {
   ASSERT_EQ(length.RowCount(), 1);
   EXPECT_EQ(length.Fields[0].Name, "LENGTH");
   EXPECT_EQ(length.Value(0, 0).AsInteger(), 20);
-}
-
-TEST_P(CompanyDataTest, SchemesAreSavedReplacedRenamedAndDeleted) {
-  auto session = Session();
-  const AnsiString name = GB("月初方案"), renamed = GB("月末方案");
-  const AnsiString values = GB("A1\r\n已审核\r\n");
-  session->LoadSchemes(Strings({kDemoAdmin, kDemoProgram}));
-  EXPECT_EQ(session->SchemeRows().RowCount(), 0);
-  auto record = [&](const AnsiString& Name, const AnsiString& Values, bool Replace) {
-    return VarArrayOf({Variant(Name), Variant(kDemoAdmin), Variant("20240301"), Variant(kDemoProgram),
-                       Variant("edtTC001.text;cboTC015.itemindex;"), Variant(Values), Variant(Replace)});
-  };
-  session->InsertScheme(record(name, values, false));
-  EXPECT_THROW(session->InsertScheme(record(name, "x", false)), EAppServerError);
-  session->InsertScheme(record(name, values + "1\r\n", true));
-  TRowSet rows = session->SchemeRows();
-  ASSERT_EQ(rows.RowCount(), 1);
-  EXPECT_EQ(rows.Fields[0].Name, "NCONDITION");
-  EXPECT_EQ(VarToStr(rows.Value(0, "NCONDITION")), name);
-  EXPECT_EQ(VarToStr(rows.Value(0, "VCONDITION")), values + "1\r\n");
-  EXPECT_EQ(VarToStr(rows.Value(0, "CREATE_DATE")), "20240301");
-
-  session->RenameScheme(Strings({name, kDemoAdmin, kDemoProgram}), Strings({renamed, kDemoAdmin, kDemoProgram}));
-  EXPECT_EQ(VarToStr(session->SchemeRows().Value(0, 0)), renamed);
-  EXPECT_THROW(session->RenameScheme(Strings({name, kDemoAdmin, kDemoProgram}), Strings({"x", kDemoAdmin, kDemoProgram})),
-               EAppServerError);
-  EXPECT_THROW(session->RenameScheme(Strings({renamed, kDemoAdmin, kDemoProgram}), Strings({"x", kDemoAdmin, "OTHER"})),
-               ERequestRefused);
-  // Twenty-one bytes are one too many for a name.
-  EXPECT_THROW(session->InsertScheme(record(AnsiString(21, 'n'), values, false)), ERequestRefused);
-
-  session->DeleteScheme(Strings({renamed, kDemoAdmin, kDemoProgram}));
-  EXPECT_EQ(session->SchemeRows().RowCount(), 0);
-  EXPECT_THROW(session->DeleteScheme(Strings({renamed, kDemoAdmin, kDemoProgram})), EAppServerError);
 }
 
 TEST_P(CompanyDataTest, SignOffLookupsCountTheConfiguredForms) {

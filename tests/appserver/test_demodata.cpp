@@ -5,13 +5,19 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <tuple>
+#include <utility>
 
 #include "appserver/CompanyData.h"
 #include "appserver/Schema.h"
 #include "platform/rtl/AnsiText.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/IniFile.h"
+#include "platform/vcl/FormText.h"
 #include "tests/appserver/appserver_fixture.h"
 
 using namespace kwtest;
@@ -100,6 +106,60 @@ TEST(DemoData, VouchersAreConsistentAndRealistic) {
   EXPECT_EQ(VarToStr(type.Value(0, 0)), GB("资产改良单"));
 }
 
+// What the voucher report reads besides the vouchers: every code a voucher
+// type or the program names resolves, the types preset the option window in
+// each of the ways it can be preset, and the layouts they name are stored.
+TEST(DemoData, VoucherTypesNameNotesSignOffAndLayoutsThatExist) {
+  TTempFolder folder;
+  TDemoOptions options;
+  options.Vouchers = 300;
+  MakeDemoCompany(ConfigFor(TBackendKind::SQLite, folder), options);
+  auto db = OpenCompanyDatabase(ConfigFor(TBackendKind::SQLite, folder), "DEMO");
+  const AnsiString kind = kDemoLayoutKind;
+  EXPECT_EQ(Count(*db, "SELECT COUNT(*) FROM CMSMQ WHERE MQ004 <> '' AND MQ004 NOT IN (SELECT MS002 FROM CMSMS WHERE MS001 = '1')"), 0);
+  EXPECT_EQ(Count(*db, "SELECT COUNT(*) FROM CMSMQ WHERE MQ006 <> '' AND MQ006 NOT IN (SELECT MS002 FROM CMSMS WHERE MS001 = '2')"), 0);
+  EXPECT_EQ(Count(*db, "SELECT COUNT(*) FROM CMSMT WHERE MT002 NOT IN (SELECT MS002 FROM CMSMS WHERE MS001 = '1') "
+                       "OR MT008 NOT IN (SELECT MS002 FROM CMSMS WHERE MS001 = '2')"), 0);
+  EXPECT_EQ(Count(*db, "SELECT COUNT(*) FROM CMSMQ WHERE MQ012 <> '' AND MQ012 NOT IN (SELECT NT002 FROM WARRANT "
+                       "WHERE NT001 = 'TfrmZKPW31Fmt')"), 0);
+  EXPECT_EQ(Count(*db, "SELECT COUNT(*) FROM CMSMT WHERE MT014 NOT IN (SELECT NT002 FROM WARRANT)"), 0);
+  // Each preset occurs: a fixed note group, fixed sign-off lines, notes on
+  // every page, sign-off lines and totals on the last page only, a fixed
+  // layout, the program's layout.
+  for (const char* where : {"MQ005 = 'N'", "MQ007 = 'N'", "MQ010 = 'Y'", "MQ011 = 'N'", "MQ015 = 'N'", "MQ013 = 'N'",
+                            "MQ012 = ''", "MQ004 = ''"})
+    EXPECT_GT(Count(*db, AnsiString("SELECT COUNT(*) FROM CMSMQ WHERE MQ003 = 'C1' AND ") + where), 0) << where;
+
+  // Electronically signed types are enabled for sign-off, and their audited
+  // vouchers carry a fully approved history.
+  EXPECT_EQ(Count(*db, "SELECT COUNT(*) FROM CMSMQ WHERE MQ006 = 'SGNARA' AND MQ001 NOT IN "
+                       "(SELECT MQ002 FROM ADMMQ WHERE MQ004 = 'Y')"), 0);
+  EXPECT_GT(Count(*db, "SELECT COUNT(*) FROM CMSMQ WHERE MQ006 = 'SGNARA'"), 0);
+  EXPECT_EQ(Count(*db, "SELECT COUNT(*) FROM ASTTC JOIN CMSMQ ON MQ001 = TC001 WHERE MQ006 = 'SGNARA' AND TC015 = 'Y' "
+                       "AND (SELECT COUNT(*) FROM SGSMH WHERE MH001 = TC001 AND MH002 = TC002 AND MH010 <> '') <> 3"), 0);
+
+  // The stored layouts are layout texts of the report's window, and the
+  // server hands them out.
+  TCompanyData session(ConfigFor(TBackendKind::SQLite, folder));
+  session.Connect(VarArrayOf({Variant(kDemoProgram), Variant(kDemoAdmin), Variant("01"), Variant("DEMO")}));
+  TRowSet layouts = session.ListLayouts(kind);
+  ASSERT_EQ(layouts.RowCount(), 2);
+  for (int r = 0; r < layouts.RowCount(); ++r) {
+    Variant layout;
+    ASSERT_EQ(session.ReadLayout(VarArrayOf({Variant(kind), layouts.Value(r, "NT002")}), layout), 1);
+    EXPECT_EQ(VarToStr(layout[0]), "1");
+    TFormObject root = ParseFormText(VarToStr(layout[1]));
+    EXPECT_EQ(root.Kind, TFormObjectKind::Inherited);
+    EXPECT_EQ(root.Name, "frmZKPW31Fmt");
+    EXPECT_EQ(root.ClassName, kind);
+  }
+
+  // The company and its sister companies.
+  EXPECT_EQ(Count(*db, "SELECT COUNT(*) FROM CMSML"), 3);
+  TRowSet company = db->Query("SELECT ML002 FROM CMSML WHERE ML001 = '01'");
+  EXPECT_EQ(VarToStr(company.Value(0, 0)), GB("示范精密机械有限公司"));
+}
+
 TEST(DemoData, ADetailRowTargetIsMetExactly) {
   TTempFolder folder;
   TDemoOptions options;
@@ -146,15 +206,56 @@ TEST(DemoInstallation, KwdemoMakesAFolderTheServerCanUse) {
   session.Connect(VarArrayOf({Variant(kDemoProgram), Variant(kDemoAdmin), Variant("01"), Variant("DEMO")}));
   EXPECT_EQ(session.RunQuery("SELECT COUNT(*) FROM $$ASTTC").Value(0, 0).AsInteger(), 30);
 
-  // Made again over itself, with another size.
-  ASSERT_EQ(RunCommand(Kwdemo() + " " + path + " --vouchers 7"), 0);
+  // Made again over itself, with another size: only when asked to.
+  EXPECT_EQ(RunCommand(Kwdemo() + " " + path + " --vouchers 7"), 2);
+  ASSERT_EQ(RunCommand(Kwdemo() + " " + path + " --vouchers 7 --force"), 0);
   TCompanyData again(config);
   again.Connect(VarArrayOf({Variant(kDemoProgram), Variant(kDemoAdmin), Variant("01"), Variant("DEMO")}));
   EXPECT_EQ(again.RunQuery("SELECT COUNT(*) FROM $$ASTTC").Value(0, 0).AsInteger(), 7);
 
-  EXPECT_EQ(RunCommand(Kwdemo()), 2);
-  EXPECT_EQ(RunCommand(Kwdemo() + " " + path + " --vouchers many"), 2);
-  EXPECT_EQ(RunCommand(Kwdemo() + " " + path + " --company-db ../x"), 1);
+  EXPECT_EQ(RunCommand(Kwdemo() + " " + path + " --company-db ../x --force"), 1);
+}
+
+TEST(DemoInstallation, KwdemoHelpVersionAndUsageErrors) {
+  TTempFolder folder;
+  const std::string out = folder.Path() + "/out.txt", err = folder.Path() + "/err.txt";
+  auto run = [&](const std::string& Args) {
+    const int status = std::system((Kwdemo() + " " + Args + " > " + out + " 2> " + err).c_str());
+    std::ifstream o(out), e(err);
+    return std::tuple{WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+                      std::string((std::istreambuf_iterator<char>(o)), std::istreambuf_iterator<char>()),
+                      std::string((std::istreambuf_iterator<char>(e)), std::istreambuf_iterator<char>())};
+  };
+  {
+    auto [code, text, error] = run("--help");
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(text.rfind("Usage: kwdemo [OPTIONS] FOLDER\n", 0), 0u);
+    EXPECT_NE(text.find("--postgres CONNINFO"), std::string::npos);
+    EXPECT_NE(text.find("--force"), std::string::npos);
+    EXPECT_EQ(error, "");
+  }
+  {
+    auto [code, text, error] = run("--version");
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(text.rfind("kwdemo ", 0), 0u);
+    EXPECT_EQ(error, "");
+  }
+  const std::string path = folder.Path() + "/demo";
+  const std::pair<std::string, const char*> usage[] = {
+      {"", "kwdemo: no folder given"},
+      {path + " --vouchers many", "--vouchers takes a whole number"},
+      {path + " --vouchers", "--vouchers needs a value"},
+      {path + " --bogus", "unknown option --bogus"},
+      {path + " other", "one folder only"},
+      {"--schema mysql", "--schema takes sqlite or postgresql"},
+  };
+  for (const auto& [args, message] : usage) {
+    auto [code, text, error] = run(args);
+    EXPECT_EQ(code, 2) << args;
+    EXPECT_NE(error.find(message), std::string::npos) << args << ": " << error;
+    EXPECT_EQ(text, "") << args;
+  }
+  EXPECT_FALSE(std::filesystem::exists(path)) << "a usage error makes nothing";
 }
 
 TEST(DemoInstallation, KwdemoFillsAPostgreSQLCompanyDatabase) {

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/DynLib.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/FormText.h"
+#include "platform/vcl/IdentMaps.h"
+#include "platform/vcl/WindowPicture.h"
 #include "src/controls/F2Button.h"
 #include "tests/controls/controls_fixture.h"
 
@@ -85,6 +89,53 @@ TEST_F(ButtonsTest, PicturesHaveTheirTransparentColourBottomLeft) {
       for (int x = 0; x < picture.Height(); ++x) drawn += picture.Pixel(x, y) != clear;
     EXPECT_GT(drawn, 10) << "the first frame shows something";
     EXPECT_LT(drawn, picture.Height() * picture.Height()) << "and leaves a background";
+  }
+}
+
+// The painted button's pixels, and how many of them are coloured (red,
+// green and blue differ) or black.
+struct TButtonFace {
+  std::vector<int> Pixels;
+  int Coloured = 0;
+  int Black = 0;
+};
+
+TButtonFace PaintFace(TGSpeedButton& Button) {
+  TBitmap face(Button.Width(), Button.Height());
+  face.Canvas()->Brush()->SetColor(clWhite);
+  face.Canvas()->FillRect({0, 0, Button.Width(), Button.Height()});
+  PaintControlTree(Button, *face.Canvas(), 0, 0);
+  TButtonFace result;
+  for (int y = 0; y < face.Height(); ++y)
+    for (int x = 0; x < face.Width(); ++x) {
+      const int rgb = ColorToRGB(face.Pixel(x, y));
+      const int r = rgb & 0xFF, g = (rgb >> 8) & 0xFF, b = (rgb >> 16) & 0xFF;
+      result.Pixels.push_back(rgb);
+      result.Coloured += r != g || g != b;
+      result.Black += rgb == 0;
+    }
+  return result;
+}
+
+TEST_F(ButtonsTest, DisabledButtonsShowTheirPictureGreyedOrTheirDisabledFrame) {
+  // 8 (black dots) and 47 (a red cross) have one frame: the disabled look is
+  // made from it. 4 brings its own disabled frame.
+  for (int index : {8, 47, 4}) {
+    SCOPED_TRACE(index);
+    auto* b = new TGSpeedButton(Window());
+    b->SetParent(Window());
+    b->SetFlat(true);
+    b->SetBounds(0, 0, 23, 23);
+    b->SetColor(clWhite);
+    b->SetGlyphIndex(index);
+    const TButtonFace enabled = PaintFace(*b);
+    ASSERT_GT(enabled.Coloured + enabled.Black, 0) << "the enabled picture has colours or black";
+    b->SetEnabled(false);
+    const TButtonFace disabled = PaintFace(*b);
+    EXPECT_NE(disabled.Pixels, enabled.Pixels);
+    EXPECT_EQ(disabled.Coloured, 0);
+    EXPECT_EQ(disabled.Black, 0);
+    delete b;
   }
 }
 

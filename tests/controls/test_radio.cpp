@@ -97,7 +97,7 @@ TEST_F(RadioTest, CaptionIsPaintedAtTheIndent) {
     int Size;
     int Indent;
   };
-  for (const Case& c : {Case{9, 19}, Case{20, 21}, Case{30, 25}}) {
+  for (const Case& c : {Case{9, 19}, Case{20, 21}, Case{30, 25}, Case{36, 27}, Case{44, 31}, Case{72, 39}}) {
     SCOPED_TRACE(c.Size);
     TKwRadioButton* b = AddRadio("HHH");
     b->SetBounds(0, 0, 200, 60);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -120,16 +122,22 @@ TEST_F(CodeConverter, ServerDesignTypeReadsTheServerFileOnlyThroughLoadSettings)
 // failure is watched in a fresh process.
 TEST_F(CodeConverter, ConvertingInterfaceWithoutTheLibraryCannotBeMade) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The child process set up a folder of its own and ends without tearing
+  // down: it removes the folder itself.
   EXPECT_EXIT(
       {
+        const auto leave = [this](int Code) {
+          std::filesystem::remove_all(Root);
+          std::_Exit(Code);
+        };
         Configure(936, "950", "", false);
         try {
           TCodeConverter conv(nullptr);
         } catch (const Exception& e) {
           std::fprintf(stderr, "<%s>", e.Message.c_str());
-          std::_Exit(0);
+          leave(0);
         }
-        std::_Exit(1);
+        leave(1);
       },
       ::testing::ExitedWithCode(0), "<Load Library Quillex\\.dll Error!>");
   // Without conversion the library is not needed at all.
@@ -380,6 +388,7 @@ const char* const kAssetForm = R"(object frmAsset: TForm
     Style = csSimple
     Items.Strings = (
       '部门')
+    ItemIndex = 0
   end
   object lstRows: TListBox
     Items.Strings = (
@@ -483,6 +492,7 @@ TEST_F(CodeConverter, Big5InterfaceConvertsEveryKindOfControl) {
     EXPECT_EQ(list->Style(), csOwnerDrawFixed);
     EXPECT_EQ(list->ItemIndex(), 0) << "a combo box without a selection gets its first item";
     EXPECT_EQ(w.Get<TComboBox>("cboSimple")->Style(), csSimple);
+    EXPECT_EQ(w.Get<TComboBox>("cboSimple")->Text(), B5("部門")) << "the edit shows the converted item";
 
     ASSERT_EQ(w.Rows()->Count(), 2);
     EXPECT_EQ(w.Rows()->Strings(0), B5("資產"));

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "environment_fixture.h"
@@ -153,7 +154,8 @@ TEST(LanguageReader, AttributePathForms) {
        }},
       // Missing properties, a bad value and indexes that are not numbers are
       // skipped one attribute at a time; the attributes after them still apply.
-      {R"(Missing="x" Font.Missing="x" Nope.Caption="x" Width="wide" Items_x="x" Items_-1="x" Caption="Kept going")",
+      // An index far beyond any list would add lines until memory runs out.
+      {R"(Missing="x" Font.Missing="x" Nope.Caption="x" Width="wide" Items_x="x" Items_-1="x" Items_999999999="x" Items_10000="x" Caption="Kept going")",
        [](const TTestWindow& w) {
          EXPECT_EQ(w.Title->Caption, "Kept going");
          EXPECT_EQ(w.Title->Width, 10);
@@ -226,18 +228,26 @@ TEST(LanguageReader, AttributeTextIsTurnedIntoTheProcessCodePage) {
   ASSERT_NE(::mkdtemp(dir), nullptr);
   const std::string utf8File = std::string(dir) + "/utf8.Lng";
   const std::string gbFile = std::string(dir) + "/gb.Lng";
+  const std::string gbkFile = std::string(dir) + "/gbk.Lng";
   WriteAll(utf8File, std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a><lblTitle Caption=\"") +
                          "\xe7\xa1\xae\xe5\xae\x9a" + "\"/></a>");
   WriteAll(gbFile, "<?xml version=\"1.0\" encoding=\"GB2312\"?><a><lblTitle Caption=\"" + gb +
                        "\"/></a>");
-  for (const auto& file : {utf8File, gbFile}) {
+  // Files declared "gb2312" are written with code page 936 and may hold its
+  // characters beyond GB2312 (here one of a person's name).
+  const AnsiString beyond = gb + Utf8ToAnsi("\xe9\x95\x95", 936);
+  ASSERT_EQ(beyond.size(), 6u);
+  WriteAll(gbkFile, "<?xml version='1.0' encoding='gb2312'?>\r\n<a><lblTitle Caption=\"" + beyond +
+                        "\"/></a>");
+  const std::pair<std::string, AnsiString> files[] = {{utf8File, gb}, {gbFile, gb}, {gbkFile, beyond}};
+  for (const auto& [file, caption] : files) {
     SCOPED_TRACE(file);
     TTestWindow w;
     TKwLangController c(nullptr);
     c.SetFileName(file);
     c.SetActive(true);
     c.GetReader()->ReadComponent(w.Form.get());
-    EXPECT_EQ(w.Title->Caption, gb);
+    EXPECT_EQ(w.Title->Caption, caption);
   }
   // Text held by the controller is already in the process code page.
   TTestWindow w;

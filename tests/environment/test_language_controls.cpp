@@ -38,6 +38,22 @@ TEST(LanguageControls, ComboBoxKeepsItsSelectionWhenItsLinesAreReplaced) {
   EXPECT_EQ(combo->ItemIndex(), 1);
 }
 
+TEST(LanguageControls, ComboBoxShowsTheNewTextOfItsSelectedItemInEveryStyle) {
+  for (TComboBoxStyle style : {csDropDown, csSimple, csDropDownList}) {
+    SCOPED_TRACE(static_cast<int>(style));
+    TForm form(nullptr);
+    auto* combo = new TComboBox(&form);
+    combo->SetName("cboKind");
+    combo->SetStyle(style);
+    combo->Items()->Add("one");
+    combo->Items()->Add("two");
+    combo->SetItemIndex(1);
+    Apply(R"(<f><cboKind Items_0="Eins" Items_1="Zwei"/></f>)", &form);
+    EXPECT_EQ(combo->ItemIndex(), 1);
+    EXPECT_EQ(combo->Text(), "Zwei");
+  }
+}
+
 TEST(LanguageControls, ListViewColumnsAndItems) {
   TForm form(nullptr);
   auto* list = new TListView(&form);

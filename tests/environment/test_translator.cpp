@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <utility>
 
 #include "environment_fixture.h"
 #include "platform/rtl/CodePages.h"
@@ -42,6 +43,20 @@ TEST(Translator, ConvertsBothWays) {
     EXPECT_EQ(t.ToBig5(c.GB), c.Big5);
     EXPECT_EQ(t.LastReplacements(), 0);
     EXPECT_EQ(t.ToGB(c.Big5), c.GB);
+    EXPECT_EQ(t.LastReplacements(), 0);
+  }
+}
+
+TEST(Translator, KeepsACharacterTheTargetPageHoldsWhenItsMappedFormIsMissing) {
+  TTranslator t(kLibraryFolder);
+  // Their simplified forms lie outside GBK, but GBK holds them as they are.
+  const std::pair<const char*, const char*> cases[] = {
+      {"紬", "紬"}, {"襬", "襬"}, {"訢", "訢"}, {"儸", "儸"}, {"資產紬", "资产紬"}};
+  for (const auto& [big5, gb] : cases) {
+    SCOPED_TRACE(big5);
+    const AnsiString expected = Utf8ToAnsi(gb, 936);
+    ASSERT_EQ(expected.find('?'), AnsiString::npos);
+    EXPECT_EQ(t.ToGB(Utf8ToAnsi(big5, 950)), expected);
     EXPECT_EQ(t.LastReplacements(), 0);
   }
 }

@@ -160,6 +160,7 @@ TEST_F(PrintPDFTest, DefaultsOfThePublishedProperties) {
   EXPECT_EQ(pdf.PageNumber(), 1);
   EXPECT_EQ(pdf.PageWidth(), 612);
   EXPECT_EQ(pdf.PageHeight(), 792);
+  EXPECT_EQ(pdf.PixelsPerInch(), 0);  // the screen's
   EXPECT_EQ(pdf.LineWidth(), 1);
   EXPECT_FALSE(pdf.Compress());
   EXPECT_EQ(pdf.Keywords(), "");
@@ -197,7 +198,8 @@ TEST_F(PrintPDFTest, OneImagePageIsWrittenLineByLine) {
   pdf.DrawImage(0, 0, bmp.get());
   pdf.EndDoc();
 
-  const std::string content = "q\r\n13 0 0 2 0 48 cm\r\n/Im1 Do\r\nQ\r\n";
+  // 100 x 50 pixels at the screen's 96 pixels per inch are 75 x 37.5 points.
+  const std::string content = "q\r\n75 0 0 37.5 0 0 cm\r\n/Im1 Do\r\nQ\r\n";
   std::string expected =
       "%PDF-1.4\r\n"
       "1 0 obj\r\n<<\r\n/Producer (P)\r\n/Author (A)\r\n/CreationDate (D:20260304090807)\r\n"
@@ -221,7 +223,7 @@ TEST_F(PrintPDFTest, OneImagePageIsWrittenLineByLine) {
       "/ColorSpace /DeviceRGB\r\n/BitsPerComponent 8\r\n/Length 15000\r\n/Name /Im1\r\n>>\r\n"
       "stream\r\n" + samples + "\r\nendstream\r\nendobj\r\n";
   expected +=
-      "22 0 obj\r\n<< /Type /Page\r\n/Parent 19 0 R\r\n/MediaBox [ 0 0 100 50]\r\n"
+      "22 0 obj\r\n<< /Type /Page\r\n/Parent 19 0 R\r\n/MediaBox [ 0 0 75 37.5]\r\n"
       "/Contents 2 0 R\r\n/Resources 20 0 R\r\n>>\r\nendobj\r\n"
       "23 0 obj\r\n<< /Type /Catalog\r\n/Pages 19 0 R\r\n/Outlines 4 0 R\r\n>>\r\nendobj\r\n"
       "xref\r\n0 24\r\n0000000000 65535 f\r\n0000000010 00000 n\r\n";
@@ -237,16 +239,22 @@ TEST_F(PrintPDFTest, OneImagePageIsWrittenLineByLine) {
   EXPECT_EQ(x.Size, 24);
 }
 
+// Page, position and bitmap are pixels at one resolution; the file measures
+// in points, so a page bitmap on a page of its own size covers it whole (an
+// A4 page at 96 pixels per inch is 794 x 1123 pixels).
 TEST_F(PrintPDFTest, ScaleAndPlacementOfTheImage) {
   struct Case {
-    int W, H, PageW, PageH, X, Y;
+    int W, H, PageW, PageH, X, Y, Dpi;
     const char* Line;
+    const char* MediaBox;
   } cases[] = {
-      {100, 50, 100, 50, 0, 0, "13 0 0 2 0 48 cm"},
-      {768, 1020, 612, 792, 10, 20, "612 0 0 792 10 -20 cm"},  // below the page: ty < 0
-      {384, 510, 200, 200, 50, 30, "100 0 0 100 50 70 cm"},
-      {7, 3, 612, 792, 0, 0, "5 0 0 2 0 790 cm"},  // 5.58 and 2.33 are cut, not rounded
-      {1, 1, 612, 792, -4, 0, "0 0 0 0 -4 792 cm"},
+      {794, 1123, 794, 1123, 0, 0, 0, "595.5 0 0 842.25 0 0 cm", "595.5 842.25"},
+      {1654, 2339, 1654, 2339, 0, 0, 200, "595.44 0 0 842.04 0 0 cm", "595.44 842.04"},
+      {100, 50, 100, 50, 0, 0, 96, "75 0 0 37.5 0 0 cm", "75 37.5"},
+      {384, 510, 800, 800, 200, 120, 0, "288 0 0 382.5 150 127.5 cm", "600 600"},
+      {7, 3, 612, 792, 0, 0, 72, "7 0 0 3 0 789 cm", "612 792"},
+      {40, 40, 100, 100, -4, 80, 0, "30 0 0 30 -3 -15 cm", "75 75"},  // off the page: left and below
+      {1, 1, 1, 1, 0, 0, 300, "0.24 0 0 0.24 0 0 cm", "0.24 0.24"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Line);
@@ -255,6 +263,7 @@ TEST_F(PrintPDFTest, ScaleAndPlacementOfTheImage) {
     pdf.SetFileName("scale.pdf");
     pdf.SetPageWidth(c.PageW);
     pdf.SetPageHeight(c.PageH);
+    pdf.SetPixelsPerInch(c.Dpi);
     pdf.BeginDoc();
     pdf.DrawImage(c.X, c.Y, bmp.get());
     pdf.EndDoc();
@@ -262,9 +271,7 @@ TEST_F(PrintPDFTest, ScaleAndPlacementOfTheImage) {
     EXPECT_EQ(ObjectText(pdf.Document(), 2),
               "<< /Length 3 0 R\r\n >>\r\nstream\r\n" + content + "endstream\r\n");
     EXPECT_EQ(ObjectText(pdf.Document(), 3), std::to_string(content.size()) + "\r\n");
-    EXPECT_NE(pdf.Document().find("/MediaBox [ 0 0 " + std::to_string(c.PageW) + " " +
-                                  std::to_string(c.PageH) + "]\r\n"),
-              std::string::npos);
+    EXPECT_NE(pdf.Document().find("/MediaBox [ 0 0 " + std::string(c.MediaBox) + "]\r\n"), std::string::npos);
   }
 }
 
@@ -338,8 +345,8 @@ TEST_F(PrintPDFTest, SeveralImagesNumberTheObjectsAfterTheResources) {
   EXPECT_EQ(x.Size, 25);
   EXPECT_EQ(ObjectText(doc, 2),
             "<< /Length 3 0 R\r\n >>\r\nstream\r\n"
-            "q\r\n0 0 0 0 0 102 cm\r\n/Im1 Do\r\nQ\r\n"
-            "q\r\n0 0 0 0 5 96 cm\r\n/Im2 Do\r\nQ\r\n"
+            "q\r\n2.25 0 0 1.5 0 75 cm\r\n/Im1 Do\r\nQ\r\n"
+            "q\r\n1.5 0 0 2.25 3.75 69.75 cm\r\n/Im2 Do\r\nQ\r\n"
             "endstream\r\n");
   EXPECT_NE(ObjectText(doc, 20).find("/XObject << \r\n/Im1 21 0 R\r\n/Im2 22 0 R\r\n>>\r\n"),
             std::string::npos);
@@ -454,49 +461,66 @@ TEST_F(PrintPDFTest, ReadersAcceptTheFile) {
     std::string info = RunOutput("pdfinfo r.pdf");
     EXPECT_EQ(InfoField(info, "Title"), c.Title) << info;
     EXPECT_EQ(InfoField(info, "Pages"), "1") << info;
-    EXPECT_EQ(InfoField(info, "Page size"), "300 x 200 pts") << info;
+    EXPECT_EQ(InfoField(info, "Page size"), "225 x 150 pts") << info;  // 300 x 200 pixels at 96
     EXPECT_EQ(InfoField(info, "PDF version"), "1.4") << info;
     EXPECT_EQ(info.find("Syntax Error"), std::string::npos) << info;
   }
 }
 
-// Rendered at 72 dpi one PDF unit is one pixel: the image's quadrants must
+// The single page pdftoppm rendered into the test folder under Prefix.
+struct Rendered {
+  std::string Magic;
+  int Width = 0;
+  int Height = 0;
+  std::string Bytes;
+  size_t Base = 0;
+  TColor Pixel(int X, int Y) const {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(Bytes.data()) + Base + 3 * (Y * Width + X);
+    return Rgb(p[0], p[1], p[2]);
+  }
+};
+
+Rendered RenderedPage(const std::vector<std::string>& Names, const std::string& Prefix) {
+  Rendered r;
+  std::vector<std::string> pages;
+  for (const auto& name : Names)
+    if (name.rfind(Prefix, 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".ppm") pages.push_back(name);
+  if (pages.size() != 1) return r;
+  r.Bytes = ReadAll(pages[0]);
+  std::istringstream in(r.Bytes);
+  int maxv = 0;
+  in >> r.Magic >> r.Width >> r.Height >> maxv;
+  in.get();
+  r.Base = static_cast<size_t>(in.tellg());
+  return r;
+}
+
+// Rendered at 72 dpi one point is one pixel: the image's quadrants must
 // show their colours where the placement puts them, white around it.
 TEST_F(PrintPDFTest, RenderedImageShowsItsColoursInPlace) {
-  // 384 x 510 pixels on a 200 x 200 page scale to 100 x 100 units.
-  TBitmap bmp(384, 510, pf24bit);
+  // At 144 pixels per inch a 400 x 400 page is 200 x 200 points and a
+  // 200 x 200 bitmap at (100, 60) covers 100 x 100 points at (50, 30).
+  TBitmap bmp(200, 200, pf24bit);
   const TColor colours[4] = {Rgb(255, 0, 0), Rgb(0, 160, 0), Rgb(0, 0, 255), Rgb(250, 200, 0)};
   for (int q = 0; q < 4; ++q) {
     bmp.Canvas()->Brush()->SetColor(colours[q]);
-    int x = (q % 2) * 192, y = (q / 2) * 255;
-    bmp.Canvas()->FillRect(TRect{x, y, x + 192, y + 255});
+    int x = (q % 2) * 100, y = (q / 2) * 100;
+    bmp.Canvas()->FillRect(TRect{x, y, x + 100, y + 100});
   }
   TPrintPDF pdf(nullptr);
   pdf.SetFileName("render.pdf");
-  pdf.SetPageWidth(200);
-  pdf.SetPageHeight(200);
+  pdf.SetPixelsPerInch(144);
+  pdf.SetPageWidth(400);
+  pdf.SetPageHeight(400);
   pdf.BeginDoc();
-  pdf.DrawImage(50, 30, &bmp);
+  pdf.DrawImage(100, 60, &bmp);
   pdf.EndDoc();
   ASSERT_EQ(RunTool("pdftoppm -r 72 render.pdf page"), 0);
-  std::vector<std::string> pages;
-  for (const auto& name : FolderEntries())
-    if (name.rfind("page", 0) == 0) pages.push_back(name);
-  ASSERT_EQ(pages.size(), 1u);
-  std::string ppm = ReadAll(pages[0]);
-  std::istringstream in(ppm);
-  std::string magic;
-  int w = 0, h = 0, maxv = 0;
-  in >> magic >> w >> h >> maxv;
-  in.get();
-  ASSERT_EQ(magic, "P6");
-  ASSERT_EQ(w, 200);
-  ASSERT_EQ(h, 200);
-  const size_t base = static_cast<size_t>(in.tellg());
-  auto pixel = [&](int x, int y) {
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(ppm.data()) + base + 3 * (y * w + x);
-    return Rgb(p[0], p[1], p[2]);
-  };
+  const Rendered page = RenderedPage(FolderEntries(), "page");
+  ASSERT_EQ(page.Magic, "P6");
+  ASSERT_EQ(page.Width, 200);
+  ASSERT_EQ(page.Height, 200);
+  auto pixel = [&](int x, int y) { return page.Pixel(x, y); };
   // The image spans x 50..150 and, from the top, y 30..130.
   struct Probe {
     int X, Y;
@@ -513,4 +537,33 @@ TEST_F(PrintPDFTest, RenderedImageShowsItsColoursInPlace) {
   };
   for (const Probe& p : probes)
     EXPECT_PRED2(near, pixel(p.X, p.Y), p.Expected) << "at " << p.X << "," << p.Y;
+}
+
+// A whole A4 page picture (794 x 1123 pixels at 96 per inch) comes out as an
+// A4 page showing all of it: the band at the bottom edge is not cut off.
+TEST_F(PrintPDFTest, PagePictureFillsItsPaperSize) {
+  TBitmap page(794, 1123, pf24bit);
+  page.Canvas()->Brush()->SetColor(Rgb(0, 0, 255));
+  page.Canvas()->FillRect(TRect{0, 0, 794, 12});
+  page.Canvas()->Brush()->SetColor(Rgb(255, 0, 0));
+  page.Canvas()->FillRect(TRect{0, 1111, 794, 1123});
+  TPrintPDF pdf(nullptr);
+  pdf.SetFileName("a4.pdf");
+  pdf.SetPageWidth(page.Width());
+  pdf.SetPageHeight(page.Height());
+  pdf.BeginDoc();
+  pdf.DrawImage(0, 0, &page);
+  pdf.EndDoc();
+  EXPECT_EQ(InfoField(RunOutput("pdfinfo a4.pdf"), "Page size"), "595.5 x 842.25 pts (A4)");
+
+  ASSERT_EQ(RunTool("pdftoppm -r 96 a4.pdf a4"), 0);
+  const Rendered shown = RenderedPage(FolderEntries(), "a4");
+  ASSERT_EQ(shown.Width, 794);
+  ASSERT_EQ(shown.Height, 1123);
+  auto pixel = [&](int x, int y) { return shown.Pixel(x, y); };
+  for (int x : {2, 400, 791}) {
+    EXPECT_EQ(pixel(x, 4), Rgb(0, 0, 255)) << x;
+    EXPECT_EQ(pixel(x, 560), Rgb(255, 255, 255)) << x;
+    EXPECT_EQ(pixel(x, 1118), Rgb(255, 0, 0)) << x;
+  }
 }

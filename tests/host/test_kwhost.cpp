@@ -138,6 +138,10 @@ TEST_F(Kwhost, HelpAndUsageErrors) {
   EXPECT_EQ(help.Exit, 0);
   EXPECT_EQ(help.Out.rfind("Usage: kwhost [OPTIONS] COMMAND [ARGUMENTS]\n", 0), 0u);
   EXPECT_NE(help.Out.find("Exit codes:"), std::string::npos);
+  TProcess version = Run({"--version"}, false);
+  EXPECT_EQ(version.Exit, 0);
+  EXPECT_EQ(version.Out, std::string("kwhost ") + KW_PRODUCT_VERSION + "\n");
+  EXPECT_EQ(version.Err, "");
 
   struct TCase {
     std::vector<std::string> Args;
@@ -145,19 +149,19 @@ TEST_F(Kwhost, HelpAndUsageErrors) {
     const char* Message;
   };
   const TCase cases[] = {
-      {{"--bogus", "check"}, 1, "kwhost: unknown option --bogus"},
-      {{}, 1, "kwhost: no command given"},
-      {{"launch"}, 1, "kwhost: unknown command launch"},
-      {{"--user"}, 1, "kwhost: --user needs a value"},
-      {{"--product-id", "x", "check"}, 1, "--product-id takes a whole number"},
-      {{"--rights", "FEP", "check"}, 1, "--rights takes NAME=Y or NAME=N"},
-      {{"command"}, 1, "command needs the command number"},
-      {{"command", "6", "[a,b"}, 1, "an array ends with \"]\""},
-      {{"conditions", "--by-name", "A1"}, 1, "each value is NAME=VALUE"},
-      {{"conditions", "A1", "--by-name", "edtTC001=A1"}, 1, "--by-name comes before the values"},
-      {{"--answers", "/nonexistent/answers.txt", "check"}, 1, "Cannot read the answers file"},
-      {{"--messages", "/nonexistent/messages.txt", "check"}, 1, "Cannot read the message catalogue"},
-      {{"--plugin", "/nonexistent/ZKPW31C.so", "check"}, 2, "kwhost: cannot load the plug-in /nonexistent/ZKPW31C.so"},
+      {{"--bogus", "check"}, 2, "kwhost: unknown option --bogus"},
+      {{}, 2, "kwhost: no command given"},
+      {{"launch"}, 2, "kwhost: unknown command launch"},
+      {{"--user"}, 2, "kwhost: --user needs a value"},
+      {{"--product-id", "x", "check"}, 2, "--product-id takes a whole number"},
+      {{"--rights", "FEP", "check"}, 2, "--rights takes NAME=Y or NAME=N"},
+      {{"command"}, 2, "command needs the command number"},
+      {{"command", "6", "[a,b"}, 2, "an array ends with \"]\""},
+      {{"conditions", "--by-name", "A1"}, 2, "each value is NAME=VALUE"},
+      {{"conditions", "A1", "--by-name", "edtTC001=A1"}, 2, "--by-name comes before the values"},
+      {{"--answers", "/nonexistent/answers.txt", "check"}, 2, "Cannot read the answers file"},
+      {{"--messages", "/nonexistent/messages.txt", "check"}, 2, "Cannot read the message catalogue"},
+      {{"--plugin", "/nonexistent/ZKPW31C.so", "check"}, 1, "kwhost: cannot load the plug-in /nonexistent/ZKPW31C.so"},
   };
   for (const TCase& c : cases) {
     TProcess p = Run(c.Args);
@@ -165,7 +169,7 @@ TEST_F(Kwhost, HelpAndUsageErrors) {
     EXPECT_NE(p.Err.find(c.Message), std::string::npos) << p.Err;
   }
   TProcess noFolder = Run({"--install", (Folder / "missing").string(), "check"}, false);
-  EXPECT_EQ(noFolder.Exit, 1);
+  EXPECT_EQ(noFolder.Exit, 2);
   EXPECT_NE(noFolder.Err.find("does not exist"), std::string::npos) << noFolder.Err;
 }
 
@@ -173,7 +177,7 @@ TEST_F(Kwhost, APluginWithoutTheExportIsRefused) {
   // Any shared library that is not the plug-in.
   const std::string libc = "libc.so.6";
   TProcess p = Run({"--plugin", libc, "check"});
-  EXPECT_EQ(p.Exit, 2);
+  EXPECT_EQ(p.Exit, 1);
   EXPECT_NE(p.Err.find("exports no GetController"), std::string::npos) << p.Err;
 }
 

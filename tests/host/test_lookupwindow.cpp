@@ -62,7 +62,7 @@ TEST_F(LookupWindow, EachPickListHasTheRowShapeThePlugInReads) {
   };
   const TCase cases[] = {
       {"CMSMS", "01", VarArrayOf({Variant("1")}), 2, 5},  // code, caption, three lines
-      {"CMSMS", "01", VarArrayOf({Variant("2")}), 2, 5},
+      {"CMSMS", "01", VarArrayOf({Variant("2")}), 3, 5},  // S01, S02 and electronic sign-off
       {"ASTMB", "01", Variant(), static_cast<size_t>(assets), 4},
       {"ASTTC", "60", VarArrayOf({Variant("A1")}), static_cast<size_t>(a1), 4},
       {"ASTTC", "60", VarArrayOf({Variant("")}), static_cast<size_t>(vouchers), 4},  // no type: every voucher

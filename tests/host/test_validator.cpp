@@ -18,7 +18,7 @@
 
 namespace {
 
-// Layouts and a condition scheme: the demo data has none of its own.
+// Layouts besides the demo's two, and a condition scheme.
 void AddLayoutsAndScheme(TSqlBackend& Db) {
   const char* insertLayout = "INSERT INTO WARRANT (NT001, NT002, NT003, NT004, NT005, NT006) VALUES (?, ?, ?, ?, ?, ?)";
   Db.Execute(insertLayout,
@@ -115,15 +115,17 @@ TEST_P(Validator, CheckValueAnswersEachTableAndKindWithTheRowShapeThePlugInReads
       {"ADMMB", "01", {"ZKPW99"}, false, 0, {}},
       // Company master: every column, line 1 the name.
       {"CMSML", "01", {"01"}, true, 9, {{0, "01"}, {1, "示范精密机械有限公司"}, {7, "陈建华"}}},
-      {"CMSML", "01", {"02"}, false, 0, {}},
+      {"CMSML", "01", {"02"}, true, 9, {{0, "02"}, {2, "示范精密机械（苏州）有限公司"}}},
+      {"CMSML", "01", {"09"}, false, 0, {}},
       // Program settings: 0/1 note, 6/7 sign-off, 11 voucher name, 12 layout.
       {"CMSMT", "01", {"ZKPW31"}, true, 13,
-       {{0, "N01"}, {1, "Y"}, {6, "S01"}, {7, "Y"}, {11, "固定资产异动凭证"}, {12, ""}}},
+       {{0, "N01"}, {1, "Y"}, {6, "S01"}, {7, "Y"}, {11, "固定资产异动凭证"}, {12, "标准格式"}}},
       // Voucher types of a category (38) and of any category (08).
       {"CMSMQ", "38", {"A1", "C1"}, true, 13,
-       {{0, "资产取得单"}, {1, "N01"}, {2, "Y"}, {3, "S02"}, {4, "Y"}, {7, "N"}, {8, "Y"}, {9, ""}, {10, "Y"},
+       {{0, "资产取得单"}, {1, "N01"}, {2, "Y"}, {3, "SGNARA"}, {4, "N"}, {7, "N"}, {8, "Y"}, {9, "标准格式"}, {10, "Y"},
         {11, "固定资产取得凭证"}, {12, "Y"}}},
-      {"CMSMQ", "38", {"A2", "C1"}, true, 13, {{3, "S01"}, {11, "固定资产改良凭证"}}},
+      {"CMSMQ", "38", {"A2", "C1"}, true, 13, {{3, "S01"}, {11, "固定资产改良凭证"}, {12, "N"}}},
+      {"CMSMQ", "38", {"A4", "C1"}, true, 13, {{1, "N02"}, {2, "N"}, {9, "紧凑格式"}, {10, "N"}}},
       {"CMSMQ", "38", {"B1", "C1"}, false, 0, {}},
       {"CMSMQ", "08", {"B1", ""}, true, 13, {{0, "折旧计提单"}, {1, ""}, {2, "Y"}, {8, "N"}, {11, "折旧计提凭证"}}},
       {"CMSMQ", "08", {"Z9", ""}, false, 0, {}},
@@ -171,10 +173,15 @@ TEST_P(Validator, NumbersAndNullsKeepTheirMeaning) {
 TEST_P(Validator, QueryDataAnswersEveryMatchingRow) {
   Variant rows;
   ASSERT_TRUE(Call("QueryData", "WARRANT", "01", {"TfrmZKPW31Fmt"}, rows));
-  ASSERT_EQ(VarArrayHighBound(rows, 1), 1);
-  EXPECT_EQ(VarToStr(rows[0][0]), Db("样式一"));
-  EXPECT_EQ(VarToStr(rows[0][1]), "cboDateType:ItemIndex=0");
-  EXPECT_EQ(VarToStr(rows[1][0]), Db("样式二"));
+  // The two added here and the demo's own two; the order of Chinese names
+  // is the database's collation, so rows are found by name.
+  ASSERT_EQ(VarArrayHighBound(rows, 1), 3);
+  std::map<AnsiString, AnsiString> states;
+  for (int r = 0; r <= 3; ++r) states[VarToStr(rows[r][0])] = VarToStr(rows[r][1]);
+  EXPECT_EQ(states[Db("样式一")], "cboDateType:ItemIndex=0");
+  EXPECT_EQ(states.count(Db("样式二")), 1u);
+  EXPECT_EQ(states.count(Db("标准格式")), 1u);
+  EXPECT_EQ(states.count(Db("紧凑格式")), 1u);
 
   ASSERT_TRUE(Call("QueryData", "CMSMQ", "06", {"C1"}, rows));
   ASSERT_EQ(VarArrayHighBound(rows, 1), 5);
@@ -223,8 +230,8 @@ TEST_P(Validator, EveryPickListRunsOnTheBackend) {
   };
   const TCase cases[] = {
       {"CMSMQ", "06", {"C1"}, 6},
-      {"CMSMS", "01", {"2"}, 2},
-      {"WARRANT", "01", {"TfrmZKPW31Fmt"}, 2},
+      {"CMSMS", "01", {"2"}, 3},
+      {"WARRANT", "01", {"TfrmZKPW31Fmt"}, 4},  // two added here, two of the demo
       {"ASTMB", "01", {}, count("SELECT COUNT(*) FROM ASTMB")},
       {"ASTTC", "60", {"A1"}, count("SELECT COUNT(*) FROM ASTTC WHERE TC001 = 'A1'")},
       {"ASTTC", "60", {""}, count("SELECT COUNT(*) FROM ASTTC")},

@@ -392,8 +392,22 @@ TEST_F(PrintTest, PrinterSetupGoesThroughTheUIDriver) {
   EXPECT_EQ(asked[1].Printer.Copies, 3);
 }
 
+// A folder of the test's own in the temporary folder, removed at the end.
+struct TScratchFolder {
+  TScratchFolder() {
+    std::string pattern = (fs::temp_directory_path() / "kw_pdf_XXXXXX").string();
+    if (::mkdtemp(pattern.data())) Path = pattern;
+  }
+  ~TScratchFolder() {
+    if (!Path.empty()) fs::remove_all(Path);
+  }
+  fs::path Path;
+};
+
 TEST(PdfPrintFile, AnUnfinishedDocumentLeavesNoFile) {
-  fs::path file = fs::temp_directory_path() / ("kw_unfinished_" + std::to_string(getpid()) + ".pdf");
+  TScratchFolder scratch;
+  ASSERT_FALSE(scratch.Path.empty());
+  fs::path file = scratch.Path / "unfinished.pdf";
   {
     TPdfPrintFile pdf(file.string(), "x");
     TBitmap b(10, 10);
@@ -401,13 +415,15 @@ TEST(PdfPrintFile, AnUnfinishedDocumentLeavesNoFile) {
     EXPECT_TRUE(fs::exists(file));
   }
   EXPECT_FALSE(fs::exists(file));
-  EXPECT_THROW(TPdfPrintFile((fs::temp_directory_path() / "no_such_folder_kw" / "x.pdf").string(), ""),
+  EXPECT_THROW(TPdfPrintFile((scratch.Path / "no_such_folder" / "x.pdf").string(), ""),
                EFCreateError);
 }
 
 TEST(PdfPrintFile, PicturesOfAnyFormatKeepTheirColours) {
   // A 16-bit and a 24-bit picture: pdftoppm gives back the same colours.
-  fs::path file = fs::temp_directory_path() / ("kw_colours_" + std::to_string(getpid()) + ".pdf");
+  TScratchFolder scratch;
+  ASSERT_FALSE(scratch.Path.empty());
+  fs::path file = scratch.Path / "colours.pdf";
   for (TPixelFormat format : {pf24bit, pf16bit}) {
     TBitmap b(4, 1, format);
     TColor colours[] = {clRed, clLime, clBlue, clWhite};
@@ -417,7 +433,7 @@ TEST(PdfPrintFile, PicturesOfAnyFormatKeepTheirColours) {
       pdf.AddPage(b, 4 * 72, 72);
       pdf.Finish();
     }
-    fs::path stem = fs::temp_directory_path() / ("kw_colours_" + std::to_string(getpid()));
+    fs::path stem = scratch.Path / "colours";
     int status = -1;
     RunCommand("pdftoppm -r 10 -singlefile '" + file.string() + "' '" + stem.string() + "'", &status);
     ASSERT_EQ(status, 0);

@@ -3,10 +3,12 @@
 // into any rectangle, and the renderer's caches never show a stale font.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "platform/qr/PageRender.h"
 #include "platform/qr/PageStore.h"
@@ -450,11 +452,18 @@ TEST(PageRender, VoucherPagePicture) {
   auto B = RenderPage(page, R, 96);
   EXPECT_EQ(B->Width(), 794);
   EXPECT_TRUE(InkIn(*B, Rect(0, 30, 794, 60)).Any()) << "the title";
+  // Kept where KW_PAGE_PICTURE names, else written into a folder of the
+  // test's own and removed with it.
   const char* out = std::getenv("KW_PAGE_PICTURE");
-  std::filesystem::path path =
-      out ? std::filesystem::path(out) : std::filesystem::temp_directory_path() / "kw_output_page.png";
+  std::string scratch;
+  if (!out) {
+    scratch = (std::filesystem::temp_directory_path() / "kw_render_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(scratch.data()), nullptr);
+  }
+  std::filesystem::path path = out ? std::filesystem::path(out) : std::filesystem::path(scratch) / "output_page.png";
   B->SaveToPngFile(path.string());
   EXPECT_TRUE(std::filesystem::exists(path));
+  if (!scratch.empty()) std::filesystem::remove_all(scratch);
 }
 
 }  // namespace

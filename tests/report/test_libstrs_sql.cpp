@@ -45,6 +45,9 @@ TEST(LibStrsAddCondition, ShapesAndKindsGiveTheirFragments) {
       {"literal of blanks", VarArrayOf({kRange, "  ", ""}), 2, ""},
       {"kind 0", VarArrayOf({kRange, "A", "B"}), 0, ""},
       {"kind 4", Variant("x"), 4, ""},
+      {"kind 4, plain range", VarArrayOf({"A", "B"}), 4, ""},
+      {"list of kind 0", VarArrayOf({kList, "a", 7}), 0, "(F IN ('a', '7'))"},
+      {"list of kind 4", VarArrayOf({kList, "a"}), 4, "(F IN ('a'))"},
       {"list", VarArrayOf({kList, "a", Null(), VarArrayOf({"b", "ignored"}), ""}), 1,
        "(F IN ('a', 'b'))"},
       {"list quotes every item, whatever the kind", VarArrayOf({kList, "O'Brien", 3}), 2,
@@ -131,8 +134,12 @@ TEST(LibStrsRights, OneTermPerTableOccurrence) {
   EXPECT_EQ(BuildTableRightsFilter(Rights({"PURMA PURMA.MA005='X'"}), "DB", twice),
             "(( P1.MA005='X' ) or (P1.MA001 is null)) and "
             "(( P2.MA005='X' ) or (P2.MA001 is null))");
-  EXPECT_EQ(BuildTableRightsFilter(Rights({"PURMA PURMA.MA005='X'"}), "DB", twice, "x;p1"),
+  EXPECT_EQ(BuildTableRightsFilter(Rights({"PURMA PURMA.MA005='X'"}), "DB", twice, "x;P1"),
             "(( P2.MA005='X' ) or (P2.MA001 is null))");
+  // the alias is upper-cased and the list compared exactly: a lower-case
+  // entry excludes nothing
+  EXPECT_EQ(BuildTableRightsFilter(Rights({"PURMA PURMA.MA005='X'"}), "DB", twice, "x;p1"),
+            BuildTableRightsFilter(Rights({"PURMA PURMA.MA005='X'"}), "DB", twice));
 
   // several entries, in the order of the list
   EXPECT_EQ(BuildTableRightsFilter(Rights({"ASTTC TC015='Y'", "PURMA MA005='X'"}), "DB", from),

@@ -96,6 +96,8 @@ TEST(LibStrsReplace, ReplaceAllTextCascadesAndAlwaysEnds) {
       {"aaa", "aa", "a", false, "a"},
       // a replacement of the same length cascades too, here until sorted
       {"bbaa", "ba", "ab", false, "aabb"},
+      // a growing replacement cascades to its end too
+      {"aab", "ab", "bba", false, "bbbbaa"},
       {"  keep  ", "zz", "y", true, "keep"},
       {"  keep  ", "zz", "y", false, "  keep  "},
       {" a-b ", "-", " ", true, "a b"},
@@ -110,6 +112,13 @@ TEST(LibStrsReplace, TrailByteBackslashOfAChineseCharacterIsNotReplaced) {
   // GBK 0x5C can be the second byte of a character (0xD5 0x5C).
   const AnsiString text = "\xD5\x5C\\x";
   EXPECT_EQ(ReplaceAllText(text, "\\", "/", false), "\xD5\x5C/x");
+}
+
+TEST(LibStrsReplace, ARunawayCascadeIsStoppedAtABoundedSize) {
+  // "ab" -> "bbaa" on "aab" makes a new "ab" at every step and never ends.
+  const AnsiString result = ReplaceAllText("aab", "ab", "bbaa", false);
+  EXPECT_GT(result.size(), 3u);
+  EXPECT_LE(result.size(), 64u * (3 + 4 + 16) + 4);
 }
 
 TEST(LibStrsNumbers, CompareFloatToleratesRounding) {

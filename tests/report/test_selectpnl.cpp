@@ -1008,7 +1008,12 @@ TEST_F(SelectPanelTest, AGlyphTheLibraryLacksBecomesZero) {
     EXPECT_EQ(b->GlyphIndex(), 0);
   panel->SetGlyphIndex(-3);
   EXPECT_EQ(panel->ListButton()->GlyphIndex(), 0);
-  ASSERT_GE(BitmoraMaxBmpID(), 9) << "the button-image library is built beside the tests";
+  ASSERT_GE(BitmoraMaxBmpID(), 50) << "the button-image library is built beside the tests";
+  // A number below the highest that the library skips.
+  panel->SetGlyphIndex(50);
+  EXPECT_EQ(panel->GlyphIndex(), 50);
+  for (TF2Button* b : {panel->BeginButton(), panel->FinalButton(), panel->ListButton()})
+    EXPECT_EQ(b->GlyphIndex(), 0);
   {
     panel->SetGlyphIndex(9);
     for (TF2Button* b : {panel->BeginButton(), panel->FinalButton(), panel->ListButton()}) {

@@ -191,4 +191,30 @@ TEST_F(SelectPanelPictureTest, OptionWindowWithTheFourPanels) {
   EXPECT_GT(be32(20), form->Height()) << "the caption bar adds to the height";
 }
 
+TEST_F(SelectPanelPictureTest, AListWithoutHeaderShowsEveryColumn) {
+  std::unique_ptr<TForm> form(CreateForm<TForm>(nullptr));
+  form->SetBounds(0, 0, 400, 200);
+  auto* panel = new TSelectPanel(form.get());
+  panel->SetParent(form.get());
+  panel->SetBounds(4, 4, 380, 150);
+  panel->SetStyle(sp_Discrete);
+  ASSERT_FALSE(panel->ShowColumnHeader());
+  panel->ListBox()->AddRow({"A1", "WWWW"});
+  ASSERT_EQ(panel->Columns()->Count(), 2);
+  form->Show();
+
+  TBitmap client(form->Width(), form->Height());
+  PaintControlTree(*form, *client.Canvas(), 0, 0);
+  // Something is drawn in the second column of the first row.
+  TListView* list = panel->ListBox();
+  const TPoint origin = FormPos(list);
+  const int from = origin.X + list->Columns()->Items(0)->Width() + 2;
+  const int to = from + list->Columns()->Items(1)->Width() - 4;
+  const TColor white = ColorToRGB(clWindow);
+  int drawn = 0;
+  for (int y = origin.Y + 2; y < origin.Y + 20; ++y)
+    for (int x = from; x < to; ++x) drawn += client.Canvas()->Pixel(x, y) != white;
+  EXPECT_GT(drawn, 0);
+}
+
 }  // namespace

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/IniFile.h"
@@ -248,9 +250,47 @@ TEST_F(IniFiles, WhatTheFormatCannotHoldIsRefusedAndNothingChanges) {
       {"S", "k", "line\r\nbreak"}, {"S", "k", "x\n[Other]\nk=v"}, {"S", "a=b", "v"}, {"S", "", "v"},
       {"S", ";k", "v"},            {"S", "[k]", "v"},             {"S]x", "k", "v"}, {"", "k", "v"},
       {"S\rX", "k", "v"},
+      // Names that would read back as other names: a section ending in a
+      // lead byte swallows its "]", control bytes alone trim to nothing.
+      {"S\xB8", "k", "v"},         {"\x01\x02", "k", "v"},         {"S", "\x01\x02", "v"},
   };
   for (const Case& c : cases) EXPECT_THROW(ini.WriteString(c.Section, c.Key, c.Value), EIniFileException);
   EXPECT_EQ(ReadAll(File), "[S]\r\nk=v\r\n");
+}
+
+TEST_F(IniFiles, ByteOrderMarkedFilesAreReadAndSavedInTheirOwnEncoding) {
+  // "[Chinese]" with the key 资产=设备, stored as an editor may save it.
+  const std::string utf8 = "[Chinese]\r\n\xE8\xB5\x84\xE4\xBA\xA7=\xE8\xAE\xBE\xE5\xA4\x87\r\n";
+  auto utf16 = [](const std::u16string& Text, bool BigEndian) {
+    std::string bytes = BigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t c : Text) {
+      const char high = static_cast<char>(c >> 8), low = static_cast<char>(c & 0xFF);
+      bytes += BigEndian ? high : low;
+      bytes += BigEndian ? low : high;
+    }
+    return bytes;
+  };
+  const std::u16string text = u"[Chinese]\r\n\u8D44\u4EA7=\u8BBE\u5907\r\n";
+  const std::pair<const char*, std::string> files[] = {
+      {"UTF-8 with its mark", "\xEF\xBB\xBF" + utf8},
+      {"UTF-16 little-endian", utf16(text, false)},
+      {"UTF-16 big-endian", utf16(text, true)},
+  };
+  const AnsiString key = "\xD7\xCA\xB2\xFA", value = "\xC9\xE8\xB1\xB8";  // in code page 936
+  for (const auto& [name, bytes] : files) {
+    SCOPED_TRACE(name);
+    WriteAll(File, bytes);
+    {
+      TIniFile ini(File);
+      EXPECT_EQ(ini.ReadString("Chinese", key, "-"), value);
+      ini.WriteString("Chinese", "k", "v");
+    }
+    const std::string saved = ReadAll(File);
+    EXPECT_EQ(saved.substr(0, 2), bytes.substr(0, 2)) << "the file keeps its encoding";
+    TMemIniFile ini(File);
+    EXPECT_EQ(ini.ReadString("Chinese", key, "-"), value);
+    EXPECT_EQ(ini.ReadString("Chinese", "k", "-"), "v");
+  }
 }
 
 TEST_F(IniFiles, TIniFileWritesAtOnceAndSeesOtherWriters) {

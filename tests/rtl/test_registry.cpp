@@ -202,6 +202,34 @@ TEST_F(Registry, WritingNeedsAKeyOpenedForWriting) {
   EXPECT_EQ(asIni.ReadString("HKEY_LOCAL_MACHINE\\Software\\KWE\\Tandril\\Options\\", "Trace", ""), "1");
 }
 
+TEST_F(Registry, KeyPathsTheFileCannotGiveBackAreRefused) {
+  WriteRegistry(kRegistry);
+  TRegistry reg;
+  reg.SetRootKey(HKEY_LOCAL_MACHINE);
+  // A last key name ending in a lead byte, or made only of control bytes or
+  // ending in them, would be saved under a header that reads back otherwise.
+  for (const AnsiString key : {"Software\\KWE\\Name\xB8", "Software\\KWE\\\x01\x02\\", "Software\\KWE\\a\x01\\"}) {
+    SCOPED_TRACE(key);
+    EXPECT_FALSE(reg.OpenKey(key, true));
+    EXPECT_FALSE(reg.OpenKey(key, true));
+  }
+  EXPECT_EQ(ReadAll(File), kRegistry);
+  // Such a key may exist through a key below it, written by hand; its own
+  // values cannot be stored.
+  const std::string handMade = kRegistry + "[HKEY_LOCAL_MACHINE\\Software\\KWE\\a\x01\\b]\r\n";
+  WriteRegistry(handMade);
+  ASSERT_TRUE(reg.OpenKey("Software\\KWE\\a\x01\\", false));
+  EXPECT_THROW(reg.WriteString("Value", "x"), ERegistryException);
+  EXPECT_EQ(ReadAll(File), handMade);
+  // Inside a path they are part of the name and are kept.
+  ASSERT_TRUE(reg.OpenKey("\\Software\\KWE\\\xB8\\\\x", true));
+  reg.WriteString("Value", "kept");
+  TRegistry fresh;
+  fresh.SetRootKey(HKEY_LOCAL_MACHINE);
+  ASSERT_TRUE(fresh.OpenKeyReadOnly("Software\\KWE\\\xB8\\\\x"));
+  EXPECT_EQ(fresh.ReadString("Value"), "kept");
+}
+
 TEST_F(Registry, OpeningForWritingNeedsAWritablePlace) {
   // No file yet but a folder to create it in: a key can be created.
   TRegistry reg;

@@ -124,6 +124,11 @@ TEST_P(ServerObjectTest, SchemesThroughOperationsAndTheSchemeProvider) {
   EXPECT_EQ(OleCall(server, "InsertConTable", {ByRef(record)}).AsString(), "");
   // A second save without "replace" is a business failure: its text comes back.
   EXPECT_NE(OleCall(server, "InsertConTable", {ByRef(record)}).AsString(), "");
+  // So does a record the server refuses, here a name of 21 bytes.
+  Variant tooLong = VarArrayOf({Variant(AnsiString(21, 'n')), Variant(kDemoAdmin), Variant("20240301"),
+                                Variant(kDemoProgram), Variant(""), Variant(""), Variant(false)});
+  EXPECT_NE(OleCall(server, "InsertConTable", {ByRef(tooLong)}).AsString().find("longer than 20 bytes"),
+            AnsiString::npos);
 
   Variant keys = Strings({kDemoAdmin, kDemoProgram});
   OleCall(server, "LoadTable", {ByRef(keys)});

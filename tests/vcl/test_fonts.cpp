@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "platform/rtl/CodePages.h"
 #include "platform/vcl/Bitmap.h"
@@ -34,6 +36,16 @@ struct TMapCase {
   TFontCharset Charset;
   const char* Family;
 };
+
+TEST(FontMatching, TheConfigurationIsTheOneOfThisBuildTree) {
+  // Found from this program's folder (tests/vcl/ of the build tree), never a
+  // path compiled in, so a moved or copied build uses its own.
+  if (std::getenv("KW_FONTS_CONF")) GTEST_SKIP() << "KW_FONTS_CONF names another file";
+  const std::filesystem::path found = std::string(TFontEngine::ConfigFile());
+  ASSERT_TRUE(std::filesystem::exists(found)) << found;
+  EXPECT_EQ(std::filesystem::canonical(found),
+            std::filesystem::canonical(std::filesystem::path(KW_TEST_BINARY_DIR_PATH) / "share/kwvoucher/kw-fonts.conf"));
+}
 
 TEST(FontMatching, DesktopNamesMapToInstalledFaces) {
   const TMapCase cases[] = {

@@ -39,6 +39,7 @@
 #include "src/boundary/DLLVRCtrller.h"
 #include "src/controls/ExtPage.h"
 #include "src/controls/F2Button.h"
+#include "src/controls/GSpdBtn.h"
 #include "src/format/VRPreviewF.h"
 #include "src/format/ZKPW31FmtF.h"
 #include "src/report/SelectPnl.h"
@@ -554,6 +555,7 @@ TEST_F(ZKPW31Test, VersionCaptionsAndDefaults) {
 
 TEST_F(ZKPW31Test, PicturesOfEachPage) {
   RegisterStdControlPainters();
+  SetBitmoraFolders({KW_BITMORA_DIR});
   Open();
   W->CaptionName = Utf8ToGB("固定资产异动凭证");
   W->SetCaption(W->CaptionName);
@@ -567,6 +569,11 @@ TEST_F(ZKPW31Test, PicturesOfEachPage) {
   for (int p = 0; p < W->pgOption->PageCount(); ++p) {
     W->pgOption->SetActivePageIndex(p);
     Application->ProcessMessages();
+    // Headless page controls leave their sheets over the tab row; the
+    // picture shows them under it, as a screen would.
+    TTabSheet* Sheet = W->pgOption->Pages(p);
+    Sheet->SetAlign(alNone);
+    Sheet->SetBounds(4, 24, W->pgOption->Width() - 8, W->pgOption->Height() - 28);
     const AnsiString File = Folder + "/zkpw31_" + std::to_string(p + 1) + "_" + Names[std::min(p, 3)] + ".png";
     SaveWindowPicture(W, File);
     EXPECT_TRUE(std::filesystem::exists(File)) << File;

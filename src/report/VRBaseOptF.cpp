@@ -324,7 +324,7 @@ bool TfrmVRBaseOpt::GetOptionValues(Variant& Values, int Index) {
     if (SendMode != 0 && SendAddressColumn.empty() && edtFaxEmailData->Text().empty()) {
       pgOption->SetActivePage(tsFEP);
       ShowCodedMessage("E", "000003", {}, {Variant(lblFaxEmail->Caption())});
-      if (edtFaxEmailData->CanFocus()) edtFaxEmailData->SetFocus();
+      FocusField(edtFaxEmailData);
       return false;
     }
     static const char* const Conditions[] = {"<>0", "=0", ""};

@@ -96,14 +96,14 @@ AnsiString Section(const AnsiString& Text, const char* Keyword, const char* Pref
   return T + " ";
 }
 
-AnsiString ElementText(const Variant& Array, int Index) {
+}  // namespace
+
+AnsiString TfrmVRBaseOpt::ElementText(const Variant& Array, int Index) {
   if (!VarIsArray(Array)) return {};
   const int Low = VarArrayLowBound(Array, 1);
-  if (Index + Low > VarArrayHighBound(Array, 1)) return {};
+  if (Index < 0 || Index + Low > VarArrayHighBound(Array, 1)) return {};
   return VarToStrDef(Array.GetElement({Index + Low}), "");
 }
-
-}  // namespace
 
 // ---- Creation, showing, destruction ----------------------------------------------------
 
@@ -334,7 +334,7 @@ bool TfrmVRBaseOpt::GetOptionValues(Variant& Values, int Index) {
     if (SendMode != 0 && SendAddressColumn.empty() && edtFaxEmailData->Text().empty()) {
       pgOption->SetActivePage(tsFEP);
       ShowCodedMessage("E", "000003", {}, {Variant(lblFaxEmail->Caption())});
-      if (edtFaxEmailData->CanFocus()) edtFaxEmailData->SetFocus();
+      FocusField(edtFaxEmailData);
       return false;
     }
     static const char* const Conditions[] = {"<>0", "=0", ""};

@@ -17,10 +17,10 @@
 //
 // With PacketRecords above 0 the records come in packets of that many rows:
 // Open fetches the first, and GetNextPacket the next ones (with
-// FetchOnDemand also navigation past the last record held, and Last), while
-// the server keeps the statement open. A packet of fewer rows than asked for
-// is the last one. Records fetched stay in the data set; RecordCount counts
-// them.
+// FetchOnDemand also navigation past the last record held, Last, Locate and
+// Lookup), while the server keeps the statement open. A packet of fewer rows
+// than asked for is the last one. Records fetched stay in the data set;
+// RecordCount counts them.
 
 #include "platform/db/DataSet.h"
 

@@ -702,6 +702,9 @@ int64_t TDataSet::FindRecord(const AnsiString& KeyFields, const Variant& KeyValu
 
 bool TDataSet::Locate(const AnsiString& KeyFields, const Variant& KeyValues, TLocateOptions Options) {
   CheckBrowseMode();
+  // A search covers every record, also those of packets not fetched yet.
+  while (FetchMoreRecords()) {
+  }
   int64_t pos = FindRecord(KeyFields, KeyValues, Options);
   if (pos < 0) return false;
   MoveTo(pos);
@@ -710,6 +713,8 @@ bool TDataSet::Locate(const AnsiString& KeyFields, const Variant& KeyValues, TLo
 
 Variant TDataSet::Lookup(const AnsiString& KeyFields, const Variant& KeyValues, const AnsiString& ResultFields) {
   CheckBrowseMode();
+  while (FetchMoreRecords()) {
+  }
   int64_t pos = FindRecord(KeyFields, KeyValues, {});
   if (pos < 0) return Null();
   // Read the values with the cursor on that record, then put it back

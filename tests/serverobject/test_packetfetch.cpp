@@ -80,6 +80,17 @@ class PacketFetchTest : public ::testing::TestWithParam<std::tuple<TBackendKind,
     return lines;
   }
 
+  // The next packet fails with Message, and no more packets follow.
+  static void ExpectRaises(TClientDataSet& DataSet, const char* Message) {
+    try {
+      DataSet.GetNextPacket();
+      ADD_FAILURE() << "no error: " << Message;
+    } catch (const Exception& e) {
+      EXPECT_NE(e.Message.find(Message), AnsiString::npos) << e.Message;
+    }
+    EXPECT_FALSE(DataSet.MoreRecords());
+  }
+
   TTempFolder Folder;
   TDatabaseConfig Config;
   TDemoSummary Summary;
@@ -126,6 +137,14 @@ TEST_P(PacketFetchTest, PacketsOfAnySizeGiveTheRecordsOfOnePacket) {
   manual->Last();
   EXPECT_EQ(manual->RecordCount(), rows);
   EXPECT_EQ(manual->RecNo(), rows);
+
+  // A search covers the records not fetched yet.
+  TClientDataSet* search = DataSet(report, 5);
+  search->Open();
+  whole->Last();
+  const Variant key = VarArrayOf({whole->FieldByName("TC001")->AsString(), whole->FieldByName("TC002")->AsString()});
+  ASSERT_TRUE(search->Locate("TC001;TC002", key));
+  EXPECT_EQ(search->RecordCount(), rows);
 }
 
 // A computed column of whole numbers in its first packet and decimals later,
@@ -157,13 +176,7 @@ TEST_P(PacketFetchTest, LimitsCountOverAllPackets) {
   TClientDataSet* ds = DataSet("SELECT TD001, TD002, TD003 FROM $$ASTTD ORDER BY TD001, TD002, TD003", 20);
   ds->Open();
   EXPECT_EQ(ds->GetNextPacket(), 20);
-  try {
-    ds->GetNextPacket();
-    ADD_FAILURE() << "the third packet went over the limit";
-  } catch (const Exception& e) {
-    EXPECT_NE(e.Message.find("it returns more than 50 rows"), AnsiString::npos) << e.Message;
-  }
-  EXPECT_FALSE(ds->MoreRecords());
+  ExpectRaises(*ds, "it returns more than 50 rows");
   EXPECT_EQ(ds->RecordCount(), 40);
   // The session serves the next statement.
   TClientDataSet* next = DataSet("SELECT TC001 FROM $$ASTTC", 10);
@@ -185,13 +198,7 @@ TEST_P(PacketFetchTest, OtherStatementsBetweenPackets) {
     open->Last();
     EXPECT_EQ(open->RecordCount(), Summary.DetailRows);
   } else {
-    try {
-      open->GetNextPacket();
-      ADD_FAILURE() << "the statement was given up";
-    } catch (const Exception& e) {
-      EXPECT_NE(e.Message.find("another statement ran on the session"), AnsiString::npos) << e.Message;
-    }
-    EXPECT_FALSE(open->MoreRecords());
+    ExpectRaises(*open, "another statement ran on the session");
   }
 }
 

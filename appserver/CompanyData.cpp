@@ -108,11 +108,13 @@ Variant CompanySystemSettings(TSqlBackend& Db, const AnsiString& CompanyCode) {
   return out;
 }
 
-TRowSet TCompanyData::RunQuery(const AnsiString& Sql) {
+TRowSet TCompanyData::RunQuery(const AnsiString& Sql) { return OpenQuery(Sql)->Next(0); }
+
+std::unique_ptr<TRowCursor> TCompanyData::OpenQuery(const AnsiString& Sql) {
   TSqlBackend& db = Backend();
   std::vector<TSqlToken> tokens = TokenizeSql(Sql, db.CodePage());
   RequireSingleSelect(tokens);
-  return db.QueryReadOnly(db.Translator().Translate(tokens));
+  return db.OpenReadOnly(db.Translator().Translate(tokens));
 }
 
 // ---- Layouts ----------------------------------------------------------------

@@ -96,6 +96,8 @@ class TCompanyData {
   // [Provider1, Provider2, pvdTemp, SimpleSql] A client's SELECT statement in
   // the join dialect, run read-only. Exactly one SELECT is accepted.
   TRowSet RunQuery(const AnsiString& Sql);
+  // The same statement opened for reading its rows a part at a time.
+  std::unique_ptr<TRowCursor> OpenQuery(const AnsiString& Sql);
 
   // [LoadTable, pvdConSave, InsertConTable, DeleteConTable, ChangeConName]
   // The session's condition schemes (ConditionSchemes.h).

@@ -58,7 +58,6 @@ TPostgresBackend::TPostgresBackend(const AnsiString& ConnectionInfo, const AnsiS
   }
 }
 
-TPostgresBackend::~TPostgresBackend() { PQfinish(FConn); }
 
 void TPostgresBackend::Fail(PGresult* Result) const {
   const char* text = Result ? PQresultErrorMessage(Result) : PQerrorMessage(FConn);
@@ -73,7 +72,7 @@ bool TPostgresBackend::SchemaExists(const AnsiString& Schema) {
 
 void TPostgresBackend::SendCopyData(const void* Writer, const AnsiString& CopySql, const std::string& Data) {
   if (FCopyWriter != Writer) {
-    EndCopy();
+    FreeConnection();
     PGresult* result = PQexec(FConn, CopySql.c_str());
     if (!result || PQresultStatus(result) != PGRES_COPY_IN) Fail(result);
     PQclear(result);
@@ -101,7 +100,7 @@ void TPostgresBackend::AbandonCopy(const void* Writer) {
 }
 
 PGresult* TPostgresBackend::Run(const AnsiString& Sql, const std::vector<Variant>& Params) {
-  EndCopy();
+  FreeConnection();
   int expected = 0;
   AnsiString numbered = NumberPlaceholders(Sql, FCodePage, expected);
   if (expected != static_cast<int>(Params.size()))
@@ -195,71 +194,154 @@ TRowSet TPostgresBackend::Query(const AnsiString& Sql, const std::vector<Variant
   return Fetch(guard.Result);
 }
 
-TRowSet TPostgresBackend::StreamClientStatement(const AnsiString& Sql) {
-  EndCopy();
-  std::string utf8 = IsAsciiText(Sql.data(), Sql.size()) ? Sql : AnsiToUtf8(Sql, FCodePage);
-  // The parameter form accepts exactly one statement; rows come one at a
-  // time so that the limits are checked before the result is all in memory.
-  if (!PQsendQueryParams(FConn, utf8.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0)) Fail(nullptr);
-  PQsetSingleRowMode(FConn);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(FLimits.MaxSeconds);
-  TRowSet rows;
-  std::vector<TTextDecoder> decoders;
-  TResultMeter meter(FLimits);
-  const char* stopped = nullptr;
-  bool stop = false;
-  AnsiString overLimit, databaseError;
-  // Asks the server to give up the statement; its results are drained below.
-  auto cancel = [&] {
-    if (PGcancel* handle = PQgetCancel(FConn)) {
+// A client statement read a part at a time: it runs in a READ ONLY
+// transaction, its rows come one at a time (single-row mode) so that the
+// limits are checked before the result is all in memory, and the connection
+// keeps streaming them between parts. The time allowed counts the reading,
+// not the pauses between parts.
+class TPostgresBackend::TClientCursor final : public TRowCursor {
+ public:
+  TClientCursor(TPostgresBackend& Backend, const AnsiString& Sql)
+      : FBackend(&Backend), FMeter(Backend.FLimits), FTimeLeft(std::chrono::seconds(Backend.FLimits.MaxSeconds)) {
+    TPostgresBackend& db = Backend;
+    if (db.FInTransaction) throw EAppServerError("A client statement cannot run inside a transaction that writes");
+    // Names found not to be schemas are remembered for one statement only.
+    db.FPlainNames.clear();
+    db.ExecuteScript("BEGIN READ ONLY");
+    std::string utf8 = IsAsciiText(Sql.data(), Sql.size()) ? Sql : AnsiToUtf8(Sql, db.FCodePage);
+    // The parameter form accepts exactly one statement.
+    if (!PQsendQueryParams(db.FConn, utf8.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0)) {
+      End(false);
+      db.Fail(nullptr);
+    }
+    PQsetSingleRowMode(db.FConn);
+    db.FOpenCursor = this;
+  }
+  ~TClientCursor() override {
+    if (FBackend && FBackend->FOpenCursor == this) GiveUp();
+  }
+
+  TRowSet Next(int64_t MaxRows) override {
+    if (FGivenUp)
+      throw EAppServerError("The rest of the statement's rows were given up: another statement ran on the session");
+    TRowSet rows;
+    if (FDone) {
+      rows.Fields = FFields;
+      return rows;
+    }
+    TPostgresBackend& db = *FBackend;
+    PGconn* conn = db.FConn;
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + FTimeLeft;
+    const char* stopped = nullptr;
+    bool stop = false;
+    AnsiString overLimit, databaseError;
+    rows.Fields = FFields;
+    for (;;) {
+      if (!stop && overLimit.empty() && databaseError.empty() && MaxRows > 0 && rows.RowCount() >= MaxRows) {
+        FTimeLeft -= std::chrono::steady_clock::now() - start;
+        return rows;
+      }
+      while (!stop && PQisBusy(conn)) {
+        pollfd p{PQsocket(conn), POLLIN, 0};
+        poll(&p, 1, 50);
+        if (db.FLimits.Cancelled && db.FLimits.Cancelled()) {
+          stop = true;
+        } else if (db.FLimits.MaxSeconds > 0 && std::chrono::steady_clock::now() > deadline) {
+          stop = true;
+          stopped = "it ran longer than the time allowed";
+        }
+        if (stop) Cancel();
+        if (!PQconsumeInput(conn)) break;
+      }
+      PGresult* result = PQgetResult(conn);
+      if (!result) break;
+      TResultGuard guard{result};
+      ExecStatusType status = PQresultStatus(result);
+      if (stop || !overLimit.empty() || !databaseError.empty()) continue;  // draining
+      if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) {
+        if (FFields.empty() && PQnfields(result) > 0) {
+          db.DescribeFields(result, rows);
+          FFields = rows.Fields;
+          FDecoders.assign(FFields.size(), TTextDecoder(db.FCodePage));
+        }
+        try {
+          for (int r = 0; r < PQntuples(result); ++r) {
+            FMeter.Row(db);
+            for (int f = 0; f < PQnfields(result); ++f)
+              FMeter.Bytes(db, PQgetisnull(result, r, f) ? 8 : PQgetlength(result, r, f));
+          }
+        } catch (const ERequestRefused& e) {
+          overLimit = e.Message;
+          Cancel();
+          continue;
+        }
+        db.AppendRows(result, rows, FDecoders);
+      } else if (status != PGRES_COMMAND_OK) {
+        const char* text = PQresultErrorMessage(result);
+        databaseError = Trim(Utf8ToAnsi(text && *text ? text : "unknown error", db.FCodePage));
+      }
+    }
+    const bool failed = stop || !overLimit.empty() || !databaseError.empty();
+    End(!failed);
+    if (stop) db.FailLimit(stopped);
+    if (!overLimit.empty()) throw ERequestRefused(overLimit);
+    if (!databaseError.empty()) throw EDatabaseError(databaseError);
+    return rows;
+  }
+  bool Finished() const override { return FDone; }
+
+  // Stops the statement and drains its rows: the connection is needed.
+  void GiveUp() {
+    FGivenUp = true;
+    Cancel();
+    while (PGresult* result = PQgetResult(FBackend->FConn)) PQclear(result);
+    End(false);
+  }
+  // The backend goes away before the cursor.
+  void Detach() {
+    FBackend = nullptr;
+    FGivenUp = true;
+  }
+
+ private:
+  void Cancel() {
+    if (PGcancel* handle = PQgetCancel(FBackend->FConn)) {
       char buffer[256];
       PQcancel(handle, buffer, sizeof buffer);
       PQfreeCancel(handle);
     }
-  };
-  for (;;) {
-    while (!stop && PQisBusy(FConn)) {
-      pollfd p{PQsocket(FConn), POLLIN, 0};
-      poll(&p, 1, 50);
-      if (FLimits.Cancelled && FLimits.Cancelled()) {
-        stop = true;
-      } else if (FLimits.MaxSeconds > 0 && std::chrono::steady_clock::now() > deadline) {
-        stop = true;
-        stopped = "it ran longer than the time allowed";
-      }
-      if (stop) cancel();
-      if (!PQconsumeInput(FConn)) break;
-    }
-    PGresult* result = PQgetResult(FConn);
-    if (!result) break;
-    TResultGuard guard{result};
-    ExecStatusType status = PQresultStatus(result);
-    if (stop || !overLimit.empty() || !databaseError.empty()) continue;  // draining
-    if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) {
-      if (rows.Fields.empty() && PQnfields(result) > 0) {
-        DescribeFields(result, rows);
-        decoders.assign(rows.Fields.size(), TTextDecoder(FCodePage));
-      }
-      try {
-        for (int r = 0; r < PQntuples(result); ++r) {
-          meter.Row(*this);
-          for (int f = 0; f < PQnfields(result); ++f) meter.Bytes(*this, PQgetisnull(result, r, f) ? 8 : PQgetlength(result, r, f));
-        }
-      } catch (const ERequestRefused& e) {
-        overLimit = e.Message;
-        cancel();
-        continue;
-      }
-      AppendRows(result, rows, decoders);
-    } else if (status != PGRES_COMMAND_OK) {
-      const char* text = PQresultErrorMessage(result);
-      databaseError = Trim(Utf8ToAnsi(text && *text ? text : "unknown error", FCodePage));
-    }
   }
-  if (stop) FailLimit(stopped);
-  if (!overLimit.empty()) throw ERequestRefused(overLimit);
-  if (!databaseError.empty()) throw EDatabaseError(databaseError);
-  return rows;
+  // Ends the transaction. A client statement may have moved the search path
+  // (set_config); the connection stays on its own company database.
+  void End(bool Commit) {
+    TPostgresBackend& db = *FBackend;
+    FDone = true;
+    if (db.FOpenCursor == this) db.FOpenCursor = nullptr;
+    const AnsiString path = "; SET search_path TO " + SchemaName(db.FCompanyDatabase);
+    if (Commit)
+      db.ExecuteScript("COMMIT" + path);
+    else
+      PQclear(PQexec(db.FConn, ("ROLLBACK" + path).c_str()));
+  }
+
+  TPostgresBackend* FBackend;
+  std::vector<TRowSetField> FFields;
+  std::vector<TTextDecoder> FDecoders;
+  TResultMeter FMeter;
+  std::chrono::steady_clock::duration FTimeLeft;
+  bool FDone = false;
+  bool FGivenUp = false;  // the rows not read yet are lost
+};
+
+TPostgresBackend::~TPostgresBackend() {
+  if (FOpenCursor) FOpenCursor->Detach();
+  PQfinish(FConn);
+}
+
+void TPostgresBackend::FreeConnection() {
+  if (FOpenCursor) FOpenCursor->GiveUp();
+  EndCopy();
 }
 
 void TPostgresBackend::CheckQualifier(const AnsiString& Name) {
@@ -273,22 +355,9 @@ void TPostgresBackend::CheckQualifier(const AnsiString& Name) {
   QualifierOf(Name);
 }
 
-TRowSet TPostgresBackend::QueryReadOnly(const AnsiString& Sql) {
-  if (FInTransaction)
-    throw EAppServerError("A client statement cannot run inside a transaction that writes");
-  // Names found not to be schemas are remembered for one statement only.
-  FPlainNames.clear();
-  ExecuteScript("BEGIN READ ONLY");
-  try {
-    TRowSet rows = StreamClientStatement(Sql);
-    // A client statement may have moved the search path (set_config); the
-    // connection stays on its own company database.
-    ExecuteScript("COMMIT; SET search_path TO " + SchemaName(FCompanyDatabase));
-    return rows;
-  } catch (...) {
-    PQclear(PQexec(FConn, ("ROLLBACK; SET search_path TO " + SchemaName(FCompanyDatabase)).c_str()));
-    throw;
-  }
+std::unique_ptr<TRowCursor> TPostgresBackend::OpenReadOnly(const AnsiString& Sql) {
+  FreeConnection();
+  return std::make_unique<TClientCursor>(*this, Sql);
 }
 
 int64_t TPostgresBackend::Execute(const AnsiString& Sql, const std::vector<Variant>& Params) {
@@ -297,7 +366,7 @@ int64_t TPostgresBackend::Execute(const AnsiString& Sql, const std::vector<Varia
 }
 
 void TPostgresBackend::ExecuteScript(const AnsiString& Sql) {
-  EndCopy();
+  FreeConnection();
   std::string utf8 = IsAsciiText(Sql.data(), Sql.size()) ? Sql : AnsiToUtf8(Sql, FCodePage);
   PGresult* result = PQexec(FConn, utf8.c_str());
   ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;

@@ -24,7 +24,7 @@ class TPostgresBackend final : public TSqlBackend {
 
   TSqlDialect Dialect() const override { return TSqlDialect::PostgreSQL; }
   TRowSet Query(const AnsiString& Sql, const std::vector<Variant>& Params = {}) override;
-  TRowSet QueryReadOnly(const AnsiString& Sql) override;
+  std::unique_ptr<TRowCursor> OpenReadOnly(const AnsiString& Sql) override;
   int64_t Execute(const AnsiString& Sql, const std::vector<Variant>& Params = {}) override;
   void ExecuteScript(const AnsiString& Sql) override;
   void BeginTransaction() override;
@@ -55,8 +55,10 @@ class TPostgresBackend final : public TSqlBackend {
   TRowSet Fetch(pg_result* Result);
   void DescribeFields(pg_result* Result, TRowSet& Rows);
   void AppendRows(pg_result* Result, TRowSet& Rows, std::vector<TTextDecoder>& Decoders);
-  // Runs a client statement row by row, watching its limits; the rows.
-  TRowSet StreamClientStatement(const AnsiString& Sql);
+  class TClientCursor;
+  // Makes the connection free for a statement: ends a COPY and gives up the
+  // rows of an open client cursor.
+  void FreeConnection();
 
   bool SchemaExists(const AnsiString& Schema);
 
@@ -65,4 +67,5 @@ class TPostgresBackend final : public TSqlBackend {
   // tables): looked up once per statement.
   std::set<AnsiString> FPlainNames;
   const void* FCopyWriter = nullptr;
+  TClientCursor* FOpenCursor = nullptr;  // whose rows the connection streams
 };

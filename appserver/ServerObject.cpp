@@ -24,18 +24,46 @@ AnsiString InstallationFolder() {
   return folder;
 }
 
-// A client's SELECT, from the data request or the command text.
+// A client's SELECT, from the data request or the command text. Read in
+// packets, the statement stays open between them until its last row, the
+// next statement of this provider, or Count 0.
 class TQueryProvider : public TDataProvider {
  public:
   explicit TQueryProvider(TCompanyData& Data) : FData(Data) {}
   void GetRecords(const AnsiString& CommandText, const Variant&, TDataPacketWriter& Writer) override {
-    const AnsiString sql = CommandText.empty() ? FStatement : CommandText;
-    if (sql.empty()) throw ERequestRefused("No statement was given to the provider");
-    WriteRowSet(FData.RunQuery(sql), Writer);
+    FOpen.reset();
+    WriteRowSet(FData.RunQuery(StatementOf(CommandText)), Writer);
+  }
+  void OpenRecords(const AnsiString& CommandText, const Variant&, int Count, TDataPacketWriter& Writer) override {
+    FOpen.reset();
+    FOpen = FData.OpenQuery(StatementOf(CommandText));
+    FTypes.clear();
+    NextRecords(Count, Writer);
+  }
+  void NextRecords(int Count, TDataPacketWriter& Writer) override {
+    if (!FOpen || Count == 0) {
+      FOpen.reset();
+      return;
+    }
+    try {
+      WriteRowSet(FOpen->Next(Count), Writer, &FTypes);
+    } catch (...) {
+      FOpen.reset();
+      throw;
+    }
+    if (FOpen->Finished()) FOpen.reset();
   }
 
  private:
+  AnsiString StatementOf(const AnsiString& CommandText) const {
+    const AnsiString sql = CommandText.empty() ? FStatement : CommandText;
+    if (sql.empty()) throw ERequestRefused("No statement was given to the provider");
+    return sql;
+  }
+
   TCompanyData& FData;
+  std::unique_ptr<TRowCursor> FOpen;
+  std::vector<TFieldType> FTypes;  // of the open statement's first packet
 };
 
 class TSchemeProvider : public TDataProvider {
@@ -87,12 +115,29 @@ void RegisterServerObject() {
   RegisterOleClass(ServerClassName, [] { return static_cast<IDispatch*>(new TServerObject()); });
 }
 
-void WriteRowSet(const TRowSet& Rows, TDataPacketWriter& Writer) {
+void WriteRowSet(const TRowSet& Rows, TDataPacketWriter& Writer, std::vector<TFieldType>* Types) {
   const int fields = Rows.FieldCount();
   const int rows = Rows.RowCount();
+  const bool later = Types && !Types->empty();
+  if (later && static_cast<int>(Types->size()) != fields)
+    throw EAppServerError("The statement's columns changed between two packets");
   std::vector<TFieldKind> kinds;
   for (int f = 0; f < fields; ++f) {
     const TRowSetField& field = Rows.Fields[f];
+    if (later) {
+      const TFieldType type = (*Types)[static_cast<std::size_t>(f)];
+      if (type == ftInteger)
+        for (int r = 0; r < rows; ++r) {
+          const Variant& v = Rows.Value(r, f);
+          if ((v.VarType() == varInt64 || v.VarType() == varUInt64) &&
+              (v.AsInt64() < INT32_MIN || v.AsInt64() > INT32_MAX))
+            throw ERequestRefused("The value " + VarToStr(v) + " of column " + field.Name +
+                                  " does not fit the column's type in the first packet; fetch all rows at once");
+        }
+      Writer.AddColumn(field.Name, type, type == ftString ? field.Size : 0);
+      kinds.push_back(field.Kind);
+      continue;
+    }
     TFieldType type = ftString;
     switch (field.Kind) {
       case TFieldKind::String: type = ftString; break;
@@ -112,6 +157,7 @@ void WriteRowSet(const TRowSet& Rows, TDataPacketWriter& Writer) {
       }
     }
     Writer.AddColumn(field.Name, type, type == ftString ? field.Size : 0);
+    if (Types) Types->push_back(type);
     kinds.push_back(field.Kind);
   }
   for (int r = 0; r < rows; ++r) {

@@ -49,8 +49,11 @@ void RegisterServerObject();
 
 // Writes a row set into a data packet: texts as strings of their declared
 // size, whole numbers as integers (large integers when a value needs 64
-// bits), decimals as BCD, floats, booleans.
-void WriteRowSet(const TRowSet& Rows, TDataPacketWriter& Writer);
+// bits), decimals as BCD, floats, booleans. With Types, the packet is one of
+// several of a statement: the first one's field types are kept in Types
+// (given empty) and the later ones are written with them; a whole number
+// too large for its column's type then raises ERequestRefused.
+void WriteRowSet(const TRowSet& Rows, TDataPacketWriter& Writer, std::vector<TFieldType>* Types = nullptr);
 
 class TServerObject : public TProviderServer {
  public:

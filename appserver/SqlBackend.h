@@ -59,9 +59,21 @@ class TBulkInsert {
   virtual void Finish() = 0;
 };
 
+// The rows of an open client statement, read a part at a time; the
+// statement's limits count over all parts. Closed when destroyed.
+class TRowCursor {
+ public:
+  virtual ~TRowCursor() = default;
+  // The next rows, at most MaxRows (0: all that are left); the fields are
+  // described even when no row is left.
+  virtual TRowSet Next(int64_t MaxRows) = 0;
+  // Whether the statement has given its last row.
+  virtual bool Finished() const = 0;
+};
+
 class TSqlBackend {
  public:
-  virtual ~TSqlBackend() = default;
+  virtual ~TSqlBackend() { *FAlive = false; }
   TSqlBackend(const TSqlBackend&) = delete;
   TSqlBackend& operator=(const TSqlBackend&) = delete;
 
@@ -87,7 +99,12 @@ class TSqlBackend {
   // only the company databases admitted for the session user, may not call
   // the functions that show the server's files or memory, and is stopped
   // (ERequestRefused) when it goes over a limit or is cancelled.
-  virtual TRowSet QueryReadOnly(const AnsiString& Sql) = 0;
+  TRowSet QueryReadOnly(const AnsiString& Sql) { return OpenReadOnly(Sql)->Next(0); }
+  // The same, the rows read a part at a time. SQLite: other statements may
+  // run on the connection while the cursor is open. PostgreSQL: the
+  // connection streams the cursor's rows, so another statement on it first
+  // gives up the rest of them (Next then raises EAppServerError).
+  virtual std::unique_ptr<TRowCursor> OpenReadOnly(const AnsiString& Sql) = 0;
   // Runs one statement and returns the number of rows it changed.
   virtual int64_t Execute(const AnsiString& Sql, const std::vector<Variant>& Params = {}) = 0;
   // Runs several statements separated by ";" (schema scripts; trusted text).
@@ -123,6 +140,9 @@ class TSqlBackend {
   // (upper-case names).
   bool Admitted(const AnsiString& DatabaseName) const { return FAdmitted.count(DatabaseName) > 0; }
 
+  // False once the backend is gone: cursors may outlive it.
+  std::shared_ptr<const bool> Alive() const { return FAlive; }
+
   // Stops a client statement: the message for the limit it went over, or
   // for a cancelled call.
   [[noreturn]] void FailLimit(const char* Limit) const;
@@ -147,6 +167,7 @@ class TSqlBackend {
  private:
   AnsiString FSessionUser;
   std::set<AnsiString> FAdmitted;  // upper-case names
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 
 // Runs Body in a transaction of Backend: committed when Body returns (its

@@ -237,23 +237,46 @@ void TSqliteBackend::Bind(sqlite3_stmt* Statement, const std::vector<Variant>& P
   }
 }
 
-TRowSet TSqliteBackend::Fetch(sqlite3_stmt* Statement, TResultMeter* Meter) {
-  TRowSet rows;
-  const int count = sqlite3_column_count(Statement);
-  std::vector<bool> declared(static_cast<std::size_t>(count)), decided(static_cast<std::size_t>(count)),
-      promote(static_cast<std::size_t>(count));
-  rows.Fields.resize(static_cast<std::size_t>(count));
-  for (int c = 0; c < count; ++c) {
-    TRowSetField& field = rows.Fields[static_cast<std::size_t>(c)];
-    field.Name = UpperCase(Utf8ToAnsi(sqlite3_column_name(Statement, c), FCodePage));
-    bool known = false;
-    KindOfDeclaredType(sqlite3_column_decltype(Statement, c), field, known);
-    declared[static_cast<std::size_t>(c)] = decided[static_cast<std::size_t>(c)] = known;
+struct TSqliteBackend::TReadState {
+  std::vector<TRowSetField> Fields;
+  std::vector<bool> Declared, Decided;
+  std::vector<TTextDecoder> Decoders;
+  bool Done = false;
+  bool Sent = false;  // a part was read
+
+  TReadState(sqlite3_stmt* Statement, unsigned CodePage) {
+    const int count = sqlite3_column_count(Statement);
+    const std::size_t n = static_cast<std::size_t>(count);
+    Fields.resize(n);
+    Declared.resize(n);
+    Decided.resize(n);
+    Decoders.assign(n, TTextDecoder(CodePage));
+    for (int c = 0; c < count; ++c) {
+      TRowSetField& field = Fields[static_cast<std::size_t>(c)];
+      field.Name = UpperCase(Utf8ToAnsi(sqlite3_column_name(Statement, c), CodePage));
+      bool known = false;
+      KindOfDeclaredType(sqlite3_column_decltype(Statement, c), field, known);
+      Declared[static_cast<std::size_t>(c)] = Decided[static_cast<std::size_t>(c)] = known;
+    }
   }
-  std::vector<TTextDecoder> decoders(static_cast<std::size_t>(count), TTextDecoder(FCodePage));
-  for (;;) {
+};
+
+bool TSqliteBackend::Fetch(sqlite3_stmt* Statement, TReadState& State, TRowSet& Rows, TResultMeter* Meter,
+                           int64_t MaxRows) {
+  TRowSet& rows = Rows;
+  rows.Fields = State.Fields;
+  if (State.Done) return true;
+  const int count = static_cast<int>(State.Fields.size());
+  std::vector<bool> promote(static_cast<std::size_t>(count));
+  std::vector<bool>& declared = State.Declared;
+  std::vector<bool>& decided = State.Decided;
+  std::vector<TTextDecoder>& decoders = State.Decoders;
+  for (int64_t fetched = 0; MaxRows <= 0 || fetched < MaxRows; ++fetched) {
     int rc = sqlite3_step(Statement);
-    if (rc == SQLITE_DONE) break;
+    if (rc == SQLITE_DONE) {
+      State.Done = true;
+      break;
+    }
     if (rc != SQLITE_ROW) Fail("");
     if (Meter) Meter->Row(*this);
     for (int c = 0; c < count; ++c) {
@@ -312,6 +335,25 @@ TRowSet TSqliteBackend::Fetch(sqlite3_stmt* Statement, TResultMeter* Meter) {
       }
     }
   }
+  // When more parts follow, the kinds this part is sent with must hold for
+  // the values still to come: a computed column of whole numbers so far may
+  // show decimals later, so it is a decimal column, and one that showed only
+  // nulls is a text column (which takes any value as text). A result that
+  // fits in one part keeps the kinds its values tell.
+  if (!State.Done && !State.Sent) {
+    for (int c = 0; c < count; ++c) {
+      const std::size_t ci = static_cast<std::size_t>(c);
+      if (declared[ci]) continue;
+      if (!decided[ci]) {
+        decided[ci] = true;
+        rows.Fields[ci].Kind = TFieldKind::String;
+      } else if (rows.Fields[ci].Kind == TFieldKind::Integer) {
+        rows.Fields[ci].Kind = TFieldKind::Currency;
+        promote[ci] = true;
+      }
+    }
+  }
+  State.Sent = true;
   // A computed column that showed whole numbers first and decimals later is
   // a decimal column throughout.
   for (int c = 0; c < count; ++c) {
@@ -322,66 +364,117 @@ TRowSet TSqliteBackend::Fetch(sqlite3_stmt* Statement, TResultMeter* Meter) {
       if (t == varInteger || t == varInt64) v = Variant(Currency::FromScaled(v.AsInt64() * Currency::Scale));
     }
   }
-  return rows;
+
+  return State.Done;
 }
 
 TRowSet TSqliteBackend::Query(const AnsiString& Sql, const std::vector<Variant>& Params) {
   TStatementGuard guard{Prepare(Sql)};
   Bind(guard.Statement, Params);
-  return Fetch(guard.Statement);
+  TReadState state(guard.Statement, FCodePage);
+  TRowSet rows;
+  Fetch(guard.Statement, state, rows, nullptr, 0);
+  return rows;
 }
 
-TRowSet TSqliteBackend::QueryReadOnly(const AnsiString& Sql) {
-  // The authorizer is asked while the statement is prepared; the length
-  // limit and the progress handler act while it runs. All are the client
-  // statement's only: the server's own statements work as before.
-  FClientStatementDenied = false;
-  sqlite3_set_authorizer(FDb, AuthorizeClientStatement, this);
-  struct TRemoveAuthorizer {
-    sqlite3* Db;
-    ~TRemoveAuthorizer() { sqlite3_set_authorizer(Db, nullptr, nullptr); }
-  } removeAuthorizer{FDb};
-  auto refuseDenied = [&](const EDatabaseError& e) {
-    if (FClientStatementDenied)
+// A client statement read a part at a time. The authorizer, the length limit
+// and the progress handler are the client statement's only, so they are put
+// in place while it is prepared and while each part is read (a statement may
+// be prepared again when the schema changed); the server's own statements
+// between parts work as before. The time allowed counts the reading, not the
+// pauses between parts.
+class TSqliteBackend::TClientCursor final : public TRowCursor {
+ public:
+  TClientCursor(TSqliteBackend& Backend, const AnsiString& Sql)
+      : FBackend(Backend),
+        FAlive(Backend.Alive()),
+        FMeter(Backend.FLimits),
+        FTimeLeft(std::chrono::seconds(Backend.FLimits.MaxSeconds)) {
+    TGuard guard(*this, false);
+    try {
+      FStatement = FBackend.Prepare(Sql);
+    } catch (const EDatabaseError& e) {
+      RefuseDenied(e);
+      throw;
+    }
+    if (!sqlite3_stmt_readonly(FStatement)) {
+      sqlite3_finalize(FStatement);
+      throw ERequestRefused("The statement would change the database; only reading statements are accepted here");
+    }
+    FState = std::make_unique<TReadState>(FStatement, FBackend.FCodePage);
+  }
+  ~TClientCursor() override { sqlite3_finalize(FStatement); }
+
+  TRowSet Next(int64_t MaxRows) override {
+    TRowSet rows;
+    if (FState->Done) {
+      rows.Fields = FState->Fields;
+      return rows;
+    }
+    if (!*FAlive) throw EAppServerError("The statement's connection was closed before its last row was read");
+    TGuard guard(*this, true);
+    const auto start = std::chrono::steady_clock::now();
+    FWatch.Deadline = start + FTimeLeft;
+    try {
+      FBackend.Fetch(FStatement, *FState, rows, &FMeter, MaxRows);
+    } catch (const EDatabaseError& e) {
+      FState->Done = true;
+      if (FWatch.Interrupted) FBackend.FailLimit(FWatch.Stopped);
+      RefuseDenied(e);
+      if ((sqlite3_errcode(FBackend.FDb) & 0xff) == SQLITE_TOOBIG)
+        FBackend.FailLimit(("a value is larger than " + std::to_string(FBackend.FLimits.MaxResultBytes) + " bytes").c_str());
+      throw;
+    } catch (...) {
+      FState->Done = true;
+      throw;
+    }
+    FTimeLeft -= std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::steady_clock::now() - start);
+    if (FState->Done) sqlite3_reset(FStatement);  // lets go of the read snapshot at once
+    return rows;
+  }
+  bool Finished() const override { return FState->Done; }
+
+ private:
+  // The client statement's settings on the connection, for one step of work.
+  struct TGuard {
+    TClientCursor& Self;
+    int OldLength = -1;
+    TGuard(TClientCursor& ASelf, bool Running) : Self(ASelf) {
+      TSqliteBackend& db = Self.FBackend;
+      db.FClientStatementDenied = false;
+      sqlite3_set_authorizer(db.FDb, AuthorizeClientStatement, &db);
+      if (!Running) return;
+      const int64_t limit = db.FLimits.MaxResultBytes;
+      const int length = limit > 0 && limit < INT32_MAX ? static_cast<int>(limit) : -1;
+      if (length > 0) OldLength = sqlite3_limit(db.FDb, SQLITE_LIMIT_LENGTH, length);
+      Self.FWatch.Limits = &db.FLimits;
+      sqlite3_progress_handler(db.FDb, kWatchSteps, WatchClientStatement, &Self.FWatch);
+    }
+    ~TGuard() {
+      sqlite3* db = Self.FBackend.FDb;
+      sqlite3_set_authorizer(db, nullptr, nullptr);
+      sqlite3_progress_handler(db, 0, nullptr, nullptr);
+      if (OldLength > 0) sqlite3_limit(db, SQLITE_LIMIT_LENGTH, OldLength);
+    }
+  };
+
+  void RefuseDenied(const EDatabaseError& e) const {
+    if (FBackend.FClientStatementDenied)
       throw ERequestRefused("The statement uses a function, table or database that client statements may not use: " +
                             e.Message);
-  };
-  sqlite3_stmt* prepared = nullptr;
-  try {
-    prepared = Prepare(Sql);
-  } catch (const EDatabaseError& e) {
-    refuseDenied(e);
-    throw;
   }
-  TStatementGuard guard{prepared};
-  if (!sqlite3_stmt_readonly(guard.Statement))
-    throw ERequestRefused("The statement would change the database; only reading statements are accepted here");
-  Bind(guard.Statement, {});
 
-  TStatementWatch watch{&FLimits, std::chrono::steady_clock::now() + std::chrono::seconds(FLimits.MaxSeconds)};
-  const int length = FLimits.MaxResultBytes > 0 && FLimits.MaxResultBytes < INT32_MAX
-                         ? static_cast<int>(FLimits.MaxResultBytes)
-                         : -1;
-  const int oldLength = length > 0 ? sqlite3_limit(FDb, SQLITE_LIMIT_LENGTH, length) : -1;
-  sqlite3_progress_handler(FDb, kWatchSteps, WatchClientStatement, &watch);
-  struct TRestore {
-    sqlite3* Db;
-    int Length;
-    ~TRestore() {
-      sqlite3_progress_handler(Db, 0, nullptr, nullptr);
-      if (Length > 0) sqlite3_limit(Db, SQLITE_LIMIT_LENGTH, Length);
-    }
-  } restore{FDb, oldLength};
-  TResultMeter meter(FLimits);
-  try {
-    return Fetch(guard.Statement, &meter);
-  } catch (const EDatabaseError& e) {
-    if (watch.Interrupted) FailLimit(watch.Stopped);
-    refuseDenied(e);
-    if ((sqlite3_errcode(FDb) & 0xff) == SQLITE_TOOBIG)
-      FailLimit(("a value is larger than " + std::to_string(FLimits.MaxResultBytes) + " bytes").c_str());
-    throw;
-  }
+  TSqliteBackend& FBackend;
+  std::shared_ptr<const bool> FAlive;
+  sqlite3_stmt* FStatement = nullptr;
+  std::unique_ptr<TReadState> FState;
+  TResultMeter FMeter;
+  TStatementWatch FWatch{nullptr, {}};
+  std::chrono::steady_clock::duration FTimeLeft;
+};
+
+std::unique_ptr<TRowCursor> TSqliteBackend::OpenReadOnly(const AnsiString& Sql) {
+  return std::make_unique<TClientCursor>(*this, Sql);
 }
 
 int64_t TSqliteBackend::Execute(const AnsiString& Sql, const std::vector<Variant>& Params) {
@@ -461,6 +554,7 @@ class TSqliteBulkInsert final : public TBulkInsert {
 
  private:
   TSqliteBackend& FBackend;
+  std::shared_ptr<const bool> FAlive;
   sqlite3_stmt* FStatement = nullptr;
 };
 

@@ -22,7 +22,7 @@ class TSqliteBackend final : public TSqlBackend {
 
   TSqlDialect Dialect() const override { return TSqlDialect::SQLite; }
   TRowSet Query(const AnsiString& Sql, const std::vector<Variant>& Params = {}) override;
-  TRowSet QueryReadOnly(const AnsiString& Sql) override;
+  std::unique_ptr<TRowCursor> OpenReadOnly(const AnsiString& Sql) override;
   int64_t Execute(const AnsiString& Sql, const std::vector<Variant>& Params = {}) override;
   void ExecuteScript(const AnsiString& Sql) override;
   void BeginTransaction() override;
@@ -42,7 +42,11 @@ class TSqliteBackend final : public TSqlBackend {
   void LeaveDatabase(const AnsiString& DatabaseName) override;
 
  private:
-  TRowSet Fetch(sqlite3_stmt* Statement, TResultMeter* Meter = nullptr);
+  class TClientCursor;
+  // What reading a statement's rows keeps from one part to the next.
+  struct TReadState;
+  // Reads at most MaxRows (0: all) rows into Rows; true at the statement's end.
+  bool Fetch(sqlite3_stmt* Statement, TReadState& State, TRowSet& Rows, TResultMeter* Meter, int64_t MaxRows);
   static int AuthorizeClientStatement(void* Self, int Action, const char* First, const char* Second,
                                       const char* Database, const char* Trigger);
   static int WatchClientStatement(void* Watch);

@@ -18,6 +18,7 @@
 #include "appserver/CompanyData.h"
 #include "appserver/DemoData.h"
 #include "appserver/SqlBackend.h"
+#include "bench/demo_database.h"
 #include "bench/sqlite_shell_timing.h"
 #include "platform/rtl/Exceptions.h"
 #include "tests/appserver/report_statement.h"
@@ -33,15 +34,8 @@ int main(int argc, char** argv) {
   if (folder.empty()) return 2;
   int result = 0;
   try {
-    TDatabaseConfig config;
-    config.DataFolder = folder + "/DATA";
-    TDemoOptions demo;
-    demo.DetailRows = rows;
     TClock::time_point made = TClock::now();
-    {
-      std::unique_ptr<TSqlBackend> backend = CreateCompanyDatabase(config, demo.CompanyDatabase, true);
-      FillDemoCompany(*backend, demo);
-    }
+    const TDatabaseConfig config = MakeSqliteDemo(folder, rows);
     std::printf("demo company with %d detail rows made in %.2f s\n", rows, Seconds(made));
 
     TCompanyData session(config);

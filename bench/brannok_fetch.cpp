@@ -21,6 +21,7 @@
 
 #include "appserver/DemoData.h"
 #include "appserver/ServerObject.h"
+#include "bench/demo_database.h"
 #include "bench/sqlite_shell_timing.h"
 #include "platform/com/AutoServer.h"
 #include "platform/db/ClientDataSet.h"
@@ -72,14 +73,7 @@ int main(int argc, char** argv) {
   if (folder.empty()) return 2;
   int result = 0;
   try {
-    TDatabaseConfig config;
-    config.DataFolder = folder + "/DATA";
-    TDemoOptions demo;
-    demo.DetailRows = rows;
-    {
-      std::unique_ptr<TSqlBackend> backend = CreateCompanyDatabase(config, demo.CompanyDatabase, true);
-      FillDemoCompany(*backend, demo);
-    }
+    const TDatabaseConfig config = MakeSqliteDemo(folder, rows);
     SetServerDatabaseConfig(config);
     RegisterServerObject();
     const AnsiString statement = kwtest::ReportStatement("WHERE (1=1 ) ");

@@ -10,6 +10,8 @@ KW_REGISTER_CLASS(TClientDataSet)
 
 void TClientDataSet::PublishMembers(TPublisher<TClientDataSet>& P) {
   P.Property("CommandText", &TClientDataSet::CommandText, &TClientDataSet::SetCommandText);
+  P.Property("FetchOnDemand", &TClientDataSet::FetchOnDemand, &TClientDataSet::SetFetchOnDemand);
+  P.Property("PacketRecords", &TClientDataSet::PacketRecords, &TClientDataSet::SetPacketRecords);
   P.Property("ProviderName", &TClientDataSet::ProviderName, &TClientDataSet::SetProviderName);
   P.Property("RemoteServer", &TClientDataSet::RemoteServer, &TClientDataSet::SetRemoteServer);
 }
@@ -117,24 +119,52 @@ void TClientDataSet::InternalOpen() {
     return;
   }
   if (FProviderName.empty()) DatabaseError("Missing data provider or data packet", this);
-  Variant packet = OleCall(AppServer(), "AS_GetRecords", {FProviderName, FCommandText, FParams});
-  if (auto* object = packet.VarType() == varDispatch ? dynamic_cast<TDataPacketObject*>(packet.AsDispatch())
+  Variant packet = FPacketRecords > 0
+                       ? OleCall(AppServer(), "AS_GetRecords", {FProviderName, FCommandText, FParams, FPacketRecords})
+                       : OleCall(AppServer(), "AS_GetRecords", {FProviderName, FCommandText, FParams});
+  std::vector<TPacketColumn> columns;
+  TRecordStore store;
+  ReadAnswer(packet, columns, store);
+  FMoreRecords = FPacketRecords > 0 && store.RowCount() >= static_cast<uint32_t>(FPacketRecords);
+  LoadColumns(std::move(columns), std::move(store));
+}
+
+void TClientDataSet::ReadAnswer(const Variant& Packet, std::vector<TPacketColumn>& Columns, TRecordStore& Store) {
+  if (auto* object = Packet.VarType() == varDispatch ? dynamic_cast<TDataPacketObject*>(Packet.AsDispatch())
                                                      : nullptr) {
-    std::vector<TPacketColumn> columns;
-    TRecordStore store;
     if (object->RefCount() == 1) {
       // Nobody else holds the packet: its records become ours.
-      object->TakeRecords(columns, store);
+      object->TakeRecords(Columns, Store);
     } else {
-      columns = object->Columns();
-      store = object->Store();
+      Columns = object->Columns();
+      Store = object->Store();
     }
-    LoadColumns(std::move(columns), std::move(store));
     return;
   }
-  if (packet.VarType() != (varArray | varByte))
+  if (Packet.VarType() != (varArray | varByte))
     DatabaseError(Format("Invalid data packet: provider %s answered with %s",
-                         {FProviderName, VarTypeAsText(packet.VarType())}),
+                         {FProviderName, VarTypeAsText(Packet.VarType())}),
                   this);
-  LoadPacket(VariantBytes(packet));
+  ReadDataPacket(VariantBytes(Packet), Columns, Store);
 }
+
+void TClientDataSet::SetPacketRecords(int Value) {
+  if (Value == 0 || Value < -1) DatabaseError("PacketRecords must be -1 (all records) or above 0", this);
+  FPacketRecords = Value;
+}
+
+int TClientDataSet::GetNextPacket() {
+  CheckActive();
+  if (!FMoreRecords) return 0;
+  // A failed fetch ends the packets: the server has closed the statement.
+  FMoreRecords = false;
+  Variant packet = OleCall(AppServer(), "AS_GetNextRecords", {FProviderName, FPacketRecords});
+  std::vector<TPacketColumn> columns;
+  TRecordStore store;
+  ReadAnswer(packet, columns, store);
+  AppendRecords(columns, store);
+  FMoreRecords = store.RowCount() >= static_cast<uint32_t>(FPacketRecords);
+  return static_cast<int>(store.RowCount());
+}
+
+bool TClientDataSet::FetchMoreRecords() { return FFetchOnDemand && GetNextPacket() > 0; }

@@ -8,8 +8,19 @@
 //                                                       object, or bytes)
 //   AS_DataRequest(ProviderName, Data)               -> whatever the provider answers
 //
+//   AS_GetRecords(ProviderName, CommandText, Params, Count)
+//                                                    -> the first Count rows
+//   AS_GetNextRecords(ProviderName, Count)           -> the next Count rows
+//
 // (Provider.h is the server side.) DataRequest hands a request, such as the
 // statement to run, to the provider; the next Open fetches its records.
+//
+// With PacketRecords above 0 the records come in packets of that many rows:
+// Open fetches the first, and GetNextPacket the next ones (with
+// FetchOnDemand also navigation past the last record held, Last, Locate and
+// Lookup), while the server keeps the statement open. A packet of fewer rows
+// than asked for is the last one. Records fetched stay in the data set;
+// RecordCount counts them.
 
 #include "platform/db/DataSet.h"
 
@@ -37,6 +48,18 @@ class TClientDataSet : public TDataSet {
   // Raises EDatabaseError "Missing data provider or data packet" without a
   // remote server.
   Variant AppServer();
+  // Rows a fetch asks for: -1 (the default) all at once.
+  int PacketRecords() const { return FPacketRecords; }
+  void SetPacketRecords(int Value);
+  // Whether navigation fetches the next packet when it needs it (default true).
+  bool FetchOnDemand() const { return FFetchOnDemand; }
+  void SetFetchOnDemand(bool Value) { FFetchOnDemand = Value; }
+  // Fetches the next packet and adds its records; the number added (0 when
+  // everything was fetched already).
+  int GetNextPacket();
+  // Whether the provider may still have records for this data set.
+  bool MoreRecords() const { return FMoreRecords; }
+
   // Hands Data to the provider and returns its answer.
   Variant DataRequest(const Variant& Data);
 
@@ -50,6 +73,8 @@ class TClientDataSet : public TDataSet {
 
  protected:
   void InternalOpen() override;
+  void InternalClose() override { FMoreRecords = false; }
+  bool FetchMoreRecords() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
@@ -62,4 +87,10 @@ class TClientDataSet : public TDataSet {
   std::vector<TPacketColumn> FPendingColumns;
   TRecordStore FPendingRecords;
   bool FCreating = false;
+  int FPacketRecords = -1;
+  bool FFetchOnDemand = true;
+  bool FMoreRecords = false;
+
+  // The provider's answer as columns and records (a packet object or bytes).
+  void ReadAnswer(const Variant& Packet, std::vector<TPacketColumn>& Columns, TRecordStore& Store);
 };

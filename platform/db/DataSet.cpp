@@ -175,6 +175,23 @@ void TDataSet::LoadColumns(std::vector<TPacketColumn> Columns, TRecordStore Stor
   FStore = std::move(Store);
 }
 
+void TDataSet::AppendRecords(const std::vector<TPacketColumn>& Columns, const TRecordStore& Store) {
+  if (Store.RowCount() == 0) return;
+  CheckActive();
+  bool same = Columns.size() == FColumns.size();
+  for (size_t i = 0; same && i < Columns.size(); ++i)
+    same = Columns[i].DataType == FColumns[i].DataType && SameText(Columns[i].Name, FColumns[i].Name);
+  if (!same) DatabaseError("The next packet's columns differ from the records fetched before", this);
+  const uint32_t first = FStore.RowCount();
+  FStore.AppendRows(Store);
+  if (!FRemoved.empty()) FRemoved.resize(FStore.RowCount(), false);
+  if (FIndexFieldNames.empty() && FIndexName.empty()) {
+    for (uint32_t r = first; r < FStore.RowCount(); ++r) FOrder.push_back(r);
+  } else {
+    Rebuild(true);
+  }
+}
+
 std::string TDataSet::SavePacket() const {
   CheckActive();
   return WriteDataPacket(FColumns, FStore, &FOrder);
@@ -525,6 +542,8 @@ void TDataSet::First() {
 
 void TDataSet::Last() {
   CheckBrowseMode();
+  while (FetchMoreRecords()) {
+  }
   MoveTo(static_cast<int64_t>(FOrder.size()) - 1, FOrder.empty(), true);
 }
 
@@ -533,8 +552,10 @@ int TDataSet::MoveBy(int Distance) {
   Fire(BeforeScroll);
   if (Distance == 0 || (Distance > 0 && FEof) || (Distance < 0 && FBof)) return 0;
   FBof = FEof = false;
-  const int64_t count = static_cast<int64_t>(FOrder.size());
   int64_t target = FCursor + Distance;
+  while (target >= static_cast<int64_t>(FOrder.size()) && FetchMoreRecords()) {
+  }
+  const int64_t count = static_cast<int64_t>(FOrder.size());
   if (count == 0) {
     FBof = FEof = true;
     target = -1;
@@ -681,6 +702,9 @@ int64_t TDataSet::FindRecord(const AnsiString& KeyFields, const Variant& KeyValu
 
 bool TDataSet::Locate(const AnsiString& KeyFields, const Variant& KeyValues, TLocateOptions Options) {
   CheckBrowseMode();
+  // A search covers every record, also those of packets not fetched yet.
+  while (FetchMoreRecords()) {
+  }
   int64_t pos = FindRecord(KeyFields, KeyValues, Options);
   if (pos < 0) return false;
   MoveTo(pos);
@@ -689,6 +713,8 @@ bool TDataSet::Locate(const AnsiString& KeyFields, const Variant& KeyValues, TLo
 
 Variant TDataSet::Lookup(const AnsiString& KeyFields, const Variant& KeyValues, const AnsiString& ResultFields) {
   CheckBrowseMode();
+  while (FetchMoreRecords()) {
+  }
   int64_t pos = FindRecord(KeyFields, KeyValues, {});
   if (pos < 0) return Null();
   // Read the values with the cursor on that record, then put it back

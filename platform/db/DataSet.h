@@ -164,6 +164,13 @@ class TDataSet : public TComponent {
   void LoadPacket(std::string_view Packet);
   // Takes columns and records already decoded.
   void LoadColumns(std::vector<TPacketColumn> Columns, TRecordStore Store);
+  // Adds records of a further packet behind those held (their columns must
+  // be the data set's); the current record stays current.
+  void AppendRecords(const std::vector<TPacketColumn>& Columns, const TRecordStore& Store);
+  // Asked when navigation reaches the last record held: a data set that
+  // fetches its records in packets adds the next one and answers true,
+  // false when there are no more.
+  virtual bool FetchMoreRecords() { return false; }
   // The records in view order as a data packet (deleted records left out,
   // edits included).
   std::string SavePacket() const;

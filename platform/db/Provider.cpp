@@ -13,11 +13,24 @@ TProviderServer::TProviderServer() {
     std::vector<Variant> names(FNames.begin(), FNames.end());
     return VarArrayOf(names);
   });
-  DefineMethod("AS_GetRecords", 1, 3, [this](TAutoArgs& A) {
+  DefineMethod("AS_GetRecords", 1, 4, [this](TAutoArgs& A) {
     TDataProvider& provider = Provider(A[0].AsString());
     TDataPacketWriter writer;
-    provider.GetRecords(A.size() > 1 ? VarToStr(A[1]) : AnsiString(), A.size() > 2 ? A[2] : Variant(),
-                        writer);
+    const AnsiString command = A.size() > 1 ? VarToStr(A[1]) : AnsiString();
+    const Variant params = A.size() > 2 ? A[2] : Variant();
+    const int count = A.size() > 3 ? A[3].AsInteger() : -1;
+    if (count > 0)
+      provider.OpenRecords(command, params, count, writer);
+    else
+      provider.GetRecords(command, params, writer);
+    return writer.FinishObject();
+  });
+  DefineMethod("AS_GetNextRecords", 2, 2, [this](TAutoArgs& A) {
+    TDataProvider& provider = Provider(A[0].AsString());
+    const int count = A[1].AsInteger();
+    if (count < 0) DatabaseError("The number of records to fetch must not be negative");
+    TDataPacketWriter writer;
+    provider.NextRecords(count, writer);
     return writer.FinishObject();
   });
   DefineMethod("AS_DataRequest", 2, 2, [this](TAutoArgs& A) {

@@ -5,6 +5,9 @@
 //
 //   AS_GetProviderNames()                             -> array of names
 //   AS_GetRecords(Provider, CommandText, Params)      -> data packet (TDataPacketObject)
+//   AS_GetRecords(Provider, CommandText, Params, Count) -> the first Count rows
+//   AS_GetNextRecords(Provider, Count)                -> the next Count rows of
+//                                                        the statement opened last
 //   AS_DataRequest(Provider, Data)                    -> the provider's answer
 //
 // An unknown provider raises "Provider not exported: X".
@@ -24,6 +27,16 @@ class TDataProvider {
   // Writes the records for CommandText (or, when it is empty, the
   // provider's own statement) into Writer.
   virtual void GetRecords(const AnsiString& CommandText, const Variant& Params, TDataPacketWriter& Writer) = 0;
+
+  // Writes the first Count rows (Count > 0) and keeps the statement open for
+  // NextRecords. The default writes every row.
+  virtual void OpenRecords(const AnsiString& CommandText, const Variant& Params, int Count,
+                           TDataPacketWriter& Writer) {
+    GetRecords(CommandText, Params, Writer);
+  }
+  // Writes the next Count rows of the statement opened last: fewer (or none)
+  // at its end. Count 0 closes the statement. The default has none.
+  virtual void NextRecords(int Count, TDataPacketWriter& Writer) {}
 
   // The statement set by the last data request.
   const AnsiString& Statement() const { return FStatement; }

@@ -80,6 +80,36 @@ uint32_t TRecordStore::AppendRow() {
   return row;
 }
 
+void TRecordStore::AppendRows(const TRecordStore& Other) {
+  if (Other.FRowCount == 0) return;
+  if (Other.ColumnCount() != ColumnCount()) DatabaseError("The records do not have the data set's columns");
+  for (int i = 0; i < ColumnCount(); ++i)
+    if (Other.FColumns[i].Kind != FColumns[i].Kind) DatabaseError("The records do not have the data set's columns");
+  if (Other.FRowCount > std::numeric_limits<uint32_t>::max() - FRowCount) DatabaseError("Too many records");
+  const uint32_t first = FRowCount, total = FRowCount + Other.FRowCount;
+  for (int i = 0; i < ColumnCount(); ++i) {
+    TColumn& c = FColumns[i];
+    const TColumn& o = Other.FColumns[i];
+    if (c.Kind == TStorageKind::Bytes) {
+      const uint64_t base = c.Text.size();
+      if (base + o.Text.size() > std::numeric_limits<uint32_t>::max())
+        DatabaseError("The texts of a column exceed 4 GB");
+      c.Text.append(o.Text.begin(), o.Text.end());
+      c.Offsets.reserve(size_t{total} + 1);
+      for (uint32_t r = 1; r <= Other.FRowCount; ++r) c.Offsets.push_back(static_cast<uint32_t>(base + o.Offsets[r]));
+      for (const auto& [row, text] : o.Changed) c.Changed[first + row] = text;
+    } else {
+      c.Fixed.append(o.Fixed.begin(), o.Fixed.end());
+    }
+    if (!c.Nulls.empty() || !o.Nulls.empty()) {
+      c.Nulls.resize((size_t{total} + 7) / 8, 0);
+      for (uint32_t r = 0; r < Other.FRowCount; ++r)
+        if (o.IsNull(r)) c.Nulls[(first + r) >> 3] |= static_cast<uint8_t>(1u << ((first + r) & 7));
+    }
+  }
+  FRowCount = total;
+}
+
 int64_t TRecordStore::GetInt(uint32_t Row, int Col) const {
   const TColumn& c = FColumns[Col];
   const unsigned char* p = c.Fixed.data() + size_t{Row} * c.Width;

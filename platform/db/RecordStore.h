@@ -61,6 +61,9 @@ class TRecordStore {
 
   // A new row at the end with every cell null; its number.
   uint32_t AppendRow();
+  // Appends every row of Other, whose columns must be of the same kinds
+  // (raises EDatabaseError otherwise): how a data set takes a further packet.
+  void AppendRows(const TRecordStore& Other);
 
   bool IsNull(uint32_t Row, int Col) const { return FColumns[Col].IsNull(Row); }
   // Readers for the column's own kind (the caller checks the kind).

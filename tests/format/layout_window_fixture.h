@@ -72,11 +72,16 @@ class TfrmTestOpt : public TfrmBaseGene, public IVRFormatOwner {
     MainMidas = new TSocketConnection(this);
     MainMidas->SetName("MainMidas");
     MainMidas->SetServerName(::ServerClassName);
+    Company.Add(GB("演示公司"));
+  }
+  // The host's parameters, set after the window's creation has run (its
+  // FormCreate starts with no company).
+  void AfterConstruction() override {
+    TfrmBaseGene::AfterConstruction();
     ProgramCode = kDemoProgram;
     UserCode = kDemoAdmin;
     CompanyCode = "01";
     CompanyDatabase = "DEMO";
-    Company.Add(GB("演示公司"));
   }
 
   TCustomRemoteServer* FormatConnection() override { return MainMidas; }

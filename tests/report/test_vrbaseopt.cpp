@@ -254,7 +254,7 @@ TEST_P(ReportWindowTest, RightsLimitTheRowsPrinted) {
 TEST_P(ReportWindowTest, FailedFetchAndNoRowsAreReportedAndNothingRuns) {
   Open();
   const std::map<AnsiString, int> Before = PrintCounts();
-  const AnsiString Unreadable = Catalogue("E", "000025", {Variant("127.0.0.1"), Variant("211"), Variant(""),
+  const AnsiString Unreadable = Catalogue("E", "000025", {Variant("127.0.0.1"), Variant(IntToStr(kDemoServerPort)), Variant(""),
                                                           Variant(""), Variant(""), Variant("")});
   const AnsiString NoRows = Catalogue("W", "000006", {Variant("")});
   Window->edtTC001->SetText("A1");

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "platform/qr/PageMetafile.h"
 
@@ -53,6 +54,11 @@ struct TPageTextRun {
   double StrikeOutTop = 0;
   double LineThickness = 0;
 };
+
+// The dash pattern of a thin pen (on, off, on, off ... in screen pixels at
+// 96 dpi), or null for a solid pen; every painter dashes alike. Wider pens
+// draw solid, as geometric pens of the desktop do.
+const std::vector<int>* PenDashPattern(TPenStyle Style);
 
 class TPagePainter {
  public:

@@ -286,3 +286,14 @@ void PlayPage(const TPageMetafile& Page, const TPageResources& Resources, TPageP
   TPagePlayer player;
   player.Play(Page, Resources, Painter);
 }
+
+const std::vector<int>* PenDashPattern(TPenStyle Style) {
+  static const std::vector<int> dash{18, 6}, dot{3, 3}, dashDot{9, 6, 3, 6}, dashDotDot{9, 3, 3, 3, 3, 3};
+  switch (Style) {
+    case psDash: return &dash;
+    case psDot: return &dot;
+    case psDashDot: return &dashDot;
+    case psDashDotDot: return &dashDotDot;
+    default: return nullptr;
+  }
+}

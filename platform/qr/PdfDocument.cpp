@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cmath>
 
+#include "platform/qr/PagePainter.h"
 #include "platform/qr/PdfFileWriter.h"
 #include "platform/qr/PdfFonts.h"
 #include "platform/rtl/Exceptions.h"
@@ -24,18 +25,6 @@ constexpr double GlyphTolerance = 4;
 // One pixel at 96 dpi: the pens that draw dashed and the hatch spacing are
 // measured in these.
 constexpr double ScreenPixel = 2540.0 / 96.0;
-
-// Dash patterns of thin pens, in screen pixels (on, off, ...).
-const std::vector<int>* DashPixels(TPenStyle Style) {
-  static const std::vector<int> dash{18, 6}, dot{3, 3}, dashDot{9, 6, 3, 6}, dashDotDot{9, 3, 3, 3, 3, 3};
-  switch (Style) {
-    case psDash: return &dash;
-    case psDot: return &dot;
-    case psDashDot: return &dashDot;
-    case psDashDotDot: return &dashDotDot;
-    default: return nullptr;
-  }
-}
 
 TPageRect Normalized(const TPageRect& R) {
   return {std::min(R.Left, R.Right), std::min(R.Top, R.Bottom), std::max(R.Left, R.Right),
@@ -114,7 +103,7 @@ bool TPdfDocument::SetPen(const TPagePen& Pen) {
   FContent.LineWidth(width);
   std::vector<TPageUnit> dash;
   // Dashes belong to thin pens; wider pens draw solid, as on the screen.
-  if (const auto* pattern = DashPixels(Pen.Style); pattern && width <= std::lround(ScreenPixel))
+  if (const auto* pattern = PenDashPattern(Pen.Style); pattern && width <= std::lround(ScreenPixel))
     for (int v : *pattern) dash.push_back(static_cast<TPageUnit>(std::lround(v * ScreenPixel)));
   FContent.Dash(dash);
   return true;

@@ -91,19 +91,6 @@ void FillBrush(const TSurface& S, const TRect& R, const TPageBrush& Brush) {
       if (HatchAt(Brush.Style, x, y)) S.Plot(x, y, c);
 }
 
-// Dash patterns of one-pixel pens (on, off, on, off...); wider pens draw
-// solid, as geometric pens of the desktop do.
-const std::vector<int>* DashPattern(TPenStyle Style) {
-  static const std::vector<int> dash{18, 6}, dot{3, 3}, dashDot{9, 6, 3, 6}, dashDotDot{9, 3, 3, 3, 3, 3};
-  switch (Style) {
-    case psDash: return &dash;
-    case psDot: return &dot;
-    case psDashDot: return &dashDot;
-    case psDashDotDot: return &dashDotDot;
-    default: return nullptr;
-  }
-}
-
 struct TDasher {
   const std::vector<int>* Pattern = nullptr;
   size_t Index = 0;
@@ -319,7 +306,7 @@ void TRasterPainter::Text(const TPageTextRun& Run) {
 void TRasterPainter::Line(TPageUnit X1, TPageUnit Y1, TPageUnit X2, TPageUnit Y2, const TPagePen& Pen) {
   TImpl& I = *FImpl;
   int w = I.PenWidth(Pen);
-  DrawLine(I.S, I.X(X1), I.Y(Y1), I.X(X2), I.Y(Y2), w, RgbOf(Pen.Color), w == 1 ? DashPattern(Pen.Style) : nullptr);
+  DrawLine(I.S, I.X(X1), I.Y(Y1), I.X(X2), I.Y(Y2), w, RgbOf(Pen.Color), w == 1 ? PenDashPattern(Pen.Style) : nullptr);
 }
 
 void TRasterPainter::Rectangle(const TPageRect& Box, const TPagePen* Pen, const TPageBrush* Brush) {
@@ -330,7 +317,7 @@ void TRasterPainter::Rectangle(const TPageRect& Box, const TPagePen* Pen, const 
   if (!Pen || r.IsEmpty()) return;
   int w = std::min(I.PenWidth(*Pen), std::max(1, std::min(r.Width(), r.Height()) / 2));
   TRgb c = RgbOf(Pen->Color);
-  const std::vector<int>* pattern = w == 1 ? DashPattern(Pen->Style) : nullptr;
+  const std::vector<int>* pattern = w == 1 ? PenDashPattern(Pen->Style) : nullptr;
   if (!pattern) {
     // The frame lies inside the box.
     S.Fill({r.Left, r.Top, r.Right, r.Top + w}, c);

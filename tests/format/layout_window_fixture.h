@@ -204,16 +204,7 @@ class LayoutWindowTest : public kw_test::UITest, public ::testing::WithParamInte
 
   // Voucher type/number -> print count (TC016), as the server has them.
   std::map<AnsiString, int> PrintCounts(const AnsiString& Where = "") {
-    TClientDataSet Counts(nullptr);
-    Counts.SetRemoteServer(Options->MainMidas);
-    Counts.SetProviderName("Provider2");
-    Counts.SetCommandText("SELECT TC001, TC002, TC016 FROM $$ASTTC " + Where);
-    Counts.Open();
-    std::map<AnsiString, int> Result;
-    for (Counts.First(); !Counts.Eof(); Counts.Next())
-      Result[Counts.FieldByName("TC001")->AsString() + "/" + Counts.FieldByName("TC002")->AsString()] =
-          Counts.FieldByName("TC016")->AsInteger();
-    return Result;
+    return VoucherPrintCounts(Options->MainMidas, Where);
   }
 
   // Another window of the program, shown beside the option window (which is

@@ -485,6 +485,7 @@ bool TfrmVRBaseOpt::RunWithSql(const AnsiString& Sql, bool Preview) {
       FormatWindow->PrintCountMode = pcmPrint;
       Done = FormatWindow->Print();
     }
+    LastPageCount = FormatWindow->QuickRep1->QRPrinter()->PageCount();
     PrinterIndex = FormatWindow->QuickRep1->QRPrinter()->PrinterIndex();
   } catch (const Exception& E) {
     // A job that could not be delivered printed and counted nothing.
@@ -520,6 +521,8 @@ void TfrmVRBaseOpt::ShowFetchFailed() {
 
 int TfrmVRBaseOpt::LoadFormatWindow(const AnsiString& Sql) {
   ReleaseFormatWindow();
+  LastStatement = Sql;
+  LastPageCount = 0;
   int Result = -1;
   try {
     FormatWindow = NewFormatWindow();
@@ -745,6 +748,38 @@ bool TfrmVRBaseOpt::ExportReportImages(const Variant& Options, int Kind, const A
   } catch (const Exception& E) {
     RecordError(E.Message);
     Result = false;
+  }
+  ReleaseFormatWindow();
+  return Result;
+}
+
+bool TfrmVRBaseOpt::RunReportToFiles(const AnsiString& OutputName, const AnsiString& Target, int Dpi) {
+  const TPageOutputClass* Output = FindPageOutput(OutputName);
+  if (!Output || !Output->Create) throw Exception("There is no page output \"" + OutputName + "\".");
+  if (!CollectOptions()) return false;
+  BuildQuery(0, CollectedOptions[2]);
+  AnsiString Sql;
+  AssembleQuery(Sql);
+  if (UseRightsFilter) Sql = ApplyTableRights(Sql);
+  if (LoadFormatWindow(Sql) != 1) return false;
+  bool Result = false;
+  try {
+    FormatWindow->ImageDpi = Dpi;
+    if (FormatWindow->Generate()) {
+      LastPageCount = FormatWindow->QuickRep1->QRPrinter()->PageCount();
+      TPageOutputJob Job;
+      Job.FileName = Target + Output->Extension;
+      Job.Dpi = Dpi > 0 ? Dpi : 96;
+      Job.Title = FormatWindow->QuickRep1->ReportTitle();
+      std::unique_ptr<TPageOutput> Pages = Output->Create(Job);
+      OutputPages(FormatWindow->QuickRep1->QRPrinter()->PageStore(), TPageSelection{}, *Pages);
+      Pages->Finish();
+      Result = true;
+    }
+  } catch (const Exception& E) {
+    ReleaseFormatWindow();
+    ShowMessageDlg(E.Message, mtError, {mbOK});
+    return false;
   }
   ReleaseFormatWindow();
   return Result;

@@ -119,6 +119,16 @@ class TfrmVRBaseOpt : public TfrmBaseGene, public IVRFormatOwner {
   // The layout window of the current run (between LoadFormatWindow and its
   // release), else nullptr.
   TfrmVRBaseFmt* FormatWindow = nullptr;
+  // The statement of the last run as the layout window sent it to the
+  // server, and the pages that run generated (0 without rows).
+  AnsiString LastStatement;
+  int LastPageCount = 0;
+  // Writes the pages for the window's own conditions, as a print run would
+  // collect them, through the page output of that name (BMP, JPG, GIF, PNG,
+  // a PDF kind) to files named from Target at Dpi (several pages of a
+  // picture kind are numbered: "Page1.png", "Page2.png"). True when the
+  // pages were written.
+  bool RunReportToFiles(const AnsiString& OutputName, const AnsiString& Target, int Dpi);
 
   // Stores the layout class and reloads the layout list.
   void SetFormatClass(const TClassInfo* Class);

@@ -174,6 +174,23 @@ TUserRunResult RunAsUser(TfrmVRBaseOpt& Window, const TUserRunRequest& Request) 
   const bool ShowProgress = Request.Progress && isatty(STDERR_FILENO);
   Window.LastStatement.clear();
   Window.LastPageCount = 0;
+  // One line on the terminal, rewritten as the pages come.
+  bool ProgressShown = false;
+  struct TProgressScope {
+    TfrmVRBaseOpt& Window;
+    bool& Shown;
+    ~TProgressScope() {
+      Window.OnRunProgress = nullptr;
+      if (Shown) std::cerr << std::endl;
+    }
+  } Scope{Window, ProgressShown};
+  if (ShowProgress)
+    Window.OnRunProgress = [&ProgressShown](const char* Stage, int Done, int Total) {
+      std::cerr << "\rpages " << Stage << ": " << Done;
+      if (Total > 0) std::cerr << "/" << Total;
+      std::cerr << "   " << std::flush;
+      ProgressShown = true;
+    };
   try {
     if (!Window.Visible()) Window.Show();
     const size_t Before = Recorder.Messages.size();
@@ -219,7 +236,5 @@ TUserRunResult RunAsUser(TfrmVRBaseOpt& Window, const TUserRunRequest& Request) 
     Result.Reason = Recorder.LastProblem.empty() ? AnsiString("the window answered that the run was not done")
                                                  : Recorder.LastProblem;
   if (!Result.Done) Result.Files.clear();
-  if (ShowProgress && Result.Done)
-    std::cerr << "pages generated: " << Result.Pages << ", files written: " << Result.Files.size() << std::endl;
   return Result;
 }

@@ -475,6 +475,7 @@ bool TfrmVRBaseOpt::RunReportFor(const Variant& Options, bool Preview) {
 
 bool TfrmVRBaseOpt::RunWithSql(const AnsiString& Sql, bool Preview) {
   if (LoadFormatWindow(Sql) != 1) return false;
+  FollowGeneratedPages();
   bool Done = false;
   try {
     if (Preview) {
@@ -504,6 +505,13 @@ TfrmVRBaseFmt* TfrmVRBaseOpt::NewFormatWindow() {
   if (!Format) throw Exception("Invalid class typecast");
   Created.release();
   return Format;
+}
+
+void TfrmVRBaseOpt::FollowGeneratedPages() {
+  if (!OnRunProgress || !FormatWindow) return;
+  FormatWindow->QuickRep1->QRPrinter()->PageStore().OnPageAvailable = [this](int Count) {
+    if (OnRunProgress) OnRunProgress("generated", Count, 0);
+  };
 }
 
 void TfrmVRBaseOpt::ReleaseFormatWindow() {
@@ -753,6 +761,35 @@ bool TfrmVRBaseOpt::ExportReportImages(const Variant& Options, int Kind, const A
   return Result;
 }
 
+namespace {
+
+// An output that tells each page written.
+class TProgressOutput : public TPageOutput {
+ public:
+  using TProgress = std::function<void(const char*, int, int)>;
+  TProgressOutput(std::unique_ptr<TPageOutput> Output, TProgress Progress)
+      : FOutput(std::move(Output)), FProgress(std::move(Progress)) {}
+  bool MakesCopies() const override { return FOutput->MakesCopies(); }
+  void Begin(int Pages) override {
+    FTotal = Pages;
+    FOutput->Begin(Pages);
+  }
+  void Page(const TPageMetafile& Page, const TPageResources& Resources) override {
+    FOutput->Page(Page, Resources);
+    if (FProgress) FProgress("written", ++FWritten, FTotal);
+  }
+  void Finish() override { FOutput->Finish(); }
+  AnsiString Result() const override { return FOutput->Result(); }
+
+ private:
+  std::unique_ptr<TPageOutput> FOutput;
+  TProgress FProgress;
+  int FTotal = 0;
+  int FWritten = 0;
+};
+
+}  // namespace
+
 bool TfrmVRBaseOpt::RunReportToFiles(const AnsiString& OutputName, const AnsiString& Target, int Dpi) {
   const TPageOutputClass* Output = FindPageOutput(OutputName);
   if (!Output || !Output->Create) throw Exception("There is no page output \"" + OutputName + "\".");
@@ -762,6 +799,7 @@ bool TfrmVRBaseOpt::RunReportToFiles(const AnsiString& OutputName, const AnsiStr
   AssembleQuery(Sql);
   if (UseRightsFilter) Sql = ApplyTableRights(Sql);
   if (LoadFormatWindow(Sql) != 1) return false;
+  FollowGeneratedPages();
   bool Result = false;
   try {
     FormatWindow->ImageDpi = Dpi;
@@ -771,9 +809,9 @@ bool TfrmVRBaseOpt::RunReportToFiles(const AnsiString& OutputName, const AnsiStr
       Job.FileName = Target + Output->Extension;
       Job.Dpi = Dpi > 0 ? Dpi : 96;
       Job.Title = FormatWindow->QuickRep1->ReportTitle();
-      std::unique_ptr<TPageOutput> Pages = Output->Create(Job);
-      OutputPages(FormatWindow->QuickRep1->QRPrinter()->PageStore(), TPageSelection{}, *Pages);
-      Pages->Finish();
+      TProgressOutput Pages(Output->Create(Job), OnRunProgress);
+      OutputPages(FormatWindow->QuickRep1->QRPrinter()->PageStore(), TPageSelection{}, Pages);
+      Pages.Finish();
       Result = true;
     }
   } catch (const Exception& E) {

@@ -9,6 +9,8 @@
 // fills the sections in BuildQuery and returns the statement from
 // AssembleQuery. Its layout is forms/TfrmVRBaseOpt.dfm.
 
+#include <functional>
+
 #include "platform/rtl/StringList.h"
 #include "src/format/VRFormatOwner.h"
 #include "src/framework/BaseGene.h"
@@ -123,6 +125,10 @@ class TfrmVRBaseOpt : public TfrmBaseGene, public IVRFormatOwner {
   // server, and the pages that run generated (0 without rows).
   AnsiString LastStatement;
   int LastPageCount = 0;
+  // Told of a run's progress when assigned: Stage "generated" after each
+  // page made (Total 0: not known yet), "written" after each page written
+  // to files (of Total).
+  std::function<void(const char* Stage, int Done, int Total)> OnRunProgress;
   // Writes the pages for the window's own conditions, as a print run would
   // collect them, through the page output of that name (BMP, JPG, GIF, PNG,
   // a PDF kind) to files named from Target at Dpi (several pages of a
@@ -191,6 +197,8 @@ class TfrmVRBaseOpt : public TfrmBaseGene, public IVRFormatOwner {
   // A new layout window of FormatClass owned by this window.
   TfrmVRBaseFmt* NewFormatWindow();
   void ReleaseFormatWindow();
+  // Hands the pages FormatWindow makes to OnRunProgress.
+  void FollowGeneratedPages();
   // The host's saved layout for Key selected in cboFormStyleName.
   void SelectHostLayout(const Variant& Key);
   // Writes the generated pages of FormatWindow as pictures of Kind.

@@ -355,7 +355,24 @@ TEST_P(ReportWindowTest, UserRunTypesTheConditionsAndPrintsOrExports) {
     EXPECT_TRUE(Picture.Inked) << File;
   }
 
+  // What a terminal is shown: every page made, then every page written.
+  std::vector<std::string> Progress;
+  Window->OnRunProgress = [&](const char* Stage, int Done, int Total) {
+    Progress.push_back(std::string(Stage) + " " + std::to_string(Done) + "/" + std::to_string(Total));
+  };
   const std::string Pdfs = Folder.Path() + "/pdf";
+  std::filesystem::create_directories(Pdfs);
+  ASSERT_TRUE(Window->RunReportToFiles("Raster PDF", Pdfs + "/All", 40));
+  const int N = Png.Pages;
+  ASSERT_EQ(Progress.size(), static_cast<size_t>(2 * N));
+  EXPECT_EQ(Progress[0], "generated 1/0");
+  EXPECT_EQ(Progress[N - 1], "generated " + std::to_string(N) + "/0");
+  EXPECT_EQ(Progress[N], "written 1/" + std::to_string(N));
+  EXPECT_EQ(Progress.back(), "written " + std::to_string(N) + "/" + std::to_string(N));
+  EXPECT_EQ(std::system(("pdfinfo '" + Pdfs + "/All.pdf' | grep -q '^Pages: *" + std::to_string(N) + "$'").c_str()), 0);
+  Window->OnRunProgress = nullptr;
+  std::filesystem::remove(Pdfs + "/All.pdf");
+
   TUserRunResult Pdf = RunAsUser(*Window, UserRun({{"edtTC001", "A1"}}, "export", "pdf", Pdfs));
   ASSERT_TRUE(Pdf.Done) << Pdf.Reason;
   ASSERT_EQ(Pdf.Files.size(), static_cast<size_t>(Pdf.Pages));

@@ -7,13 +7,12 @@
 
 #include "appserver/ServerObject.h"
 #include "src/boundary/DLLVRCtrller.h"
-#include "src/report/VRBaseOptF.h"
+#include "src/report/ZKPW31OptF.h"
 
 namespace {
 
-// The report's own option window takes this place once it joins the
-// library; until then the library drives the report option window base.
-const bool OptionWindowClassRegistered = (frmVRBaseOptClass = &TfrmVRBaseOpt::StaticClass(), true);
+// The option window of this library's report: the asset voucher report.
+const bool OptionWindowClassRegistered = (frmVRBaseOptClass = &TfrmZKPW31::StaticClass(), true);
 
 // The application server the option window creates in this process when the
 // configured server address is this machine ("127.0.0.1"). Registering the

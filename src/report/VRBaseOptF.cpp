@@ -96,14 +96,14 @@ AnsiString Section(const AnsiString& Text, const char* Keyword, const char* Pref
   return T + " ";
 }
 
-AnsiString ElementText(const Variant& Array, int Index) {
+}  // namespace
+
+AnsiString TfrmVRBaseOpt::ElementText(const Variant& Array, int Index) {
   if (!VarIsArray(Array)) return {};
   const int Low = VarArrayLowBound(Array, 1);
-  if (Index + Low > VarArrayHighBound(Array, 1)) return {};
+  if (Index < 0 || Index + Low > VarArrayHighBound(Array, 1)) return {};
   return VarToStrDef(Array.GetElement({Index + Low}), "");
 }
-
-}  // namespace
 
 // ---- Creation, showing, destruction ----------------------------------------------------
 

@@ -163,6 +163,9 @@ class TfrmVRBaseOpt : public TfrmBaseGene, public IVRFormatOwner {
   // The user's per-table rights injected behind every FROM of Sql, when the
   // rights data says they apply; otherwise Sql unchanged.
   AnsiString ApplyTableRights(const AnsiString& Sql);
+  // Element Index (counted from the array's low bound) of a one-dimensional
+  // array as text; empty when Array is no array or has no such element.
+  static AnsiString ElementText(const Variant& Array, int Index);
 
   // ---- State ----------------------------------------------------------------------------
   const TClassInfo* FormatClass = nullptr;

@@ -447,13 +447,17 @@ void TfrmVRBaseOpt::btnOkClick(TObject*) { RunReport(false); }
 
 void TfrmVRBaseOpt::btnPreviewClick(TObject*) { RunReport(true); }
 
-bool TfrmVRBaseOpt::RunReport(bool Preview) {
+bool TfrmVRBaseOpt::WindowStatement(AnsiString& Sql) {
   if (!CollectOptions()) return false;
   BuildQuery(0, CollectedOptions[2]);
-  AnsiString Sql;
   AssembleQuery(Sql);
   if (UseRightsFilter) Sql = ApplyTableRights(Sql);
-  return RunWithSql(Sql, Preview);
+  return true;
+}
+
+bool TfrmVRBaseOpt::RunReport(bool Preview) {
+  AnsiString Sql;
+  return WindowStatement(Sql) && RunWithSql(Sql, Preview);
 }
 
 void TfrmVRBaseOpt::SelectHostLayout(const Variant& Key) {
@@ -793,26 +797,15 @@ class TProgressOutput : public TPageOutput {
 bool TfrmVRBaseOpt::RunReportToFiles(const AnsiString& OutputName, const AnsiString& Target, int Dpi) {
   const TPageOutputClass* Output = FindPageOutput(OutputName);
   if (!Output || !Output->Create) throw Exception("There is no page output \"" + OutputName + "\".");
-  if (!CollectOptions()) return false;
-  BuildQuery(0, CollectedOptions[2]);
   AnsiString Sql;
-  AssembleQuery(Sql);
-  if (UseRightsFilter) Sql = ApplyTableRights(Sql);
-  if (LoadFormatWindow(Sql) != 1) return false;
+  if (!WindowStatement(Sql) || LoadFormatWindow(Sql) != 1) return false;
   FollowGeneratedPages();
   bool Result = false;
   try {
     FormatWindow->ImageDpi = Dpi;
     if (FormatWindow->Generate()) {
       LastPageCount = FormatWindow->QuickRep1->QRPrinter()->PageCount();
-      TPageOutputJob Job;
-      Job.FileName = Target + Output->Extension;
-      Job.Dpi = Dpi > 0 ? Dpi : 96;
-      Job.Title = FormatWindow->QuickRep1->ReportTitle();
-      TProgressOutput Pages(Output->Create(Job), OnRunProgress);
-      OutputPages(FormatWindow->QuickRep1->QRPrinter()->PageStore(), TPageSelection{}, Pages);
-      Pages.Finish();
-      Result = true;
+      Result = WritePages(*Output, Target, Dpi);
     }
   } catch (const Exception& E) {
     ReleaseFormatWindow();
@@ -825,13 +818,16 @@ bool TfrmVRBaseOpt::RunReportToFiles(const AnsiString& OutputName, const AnsiStr
 
 bool TfrmVRBaseOpt::ExportPages(const AnsiString& Target, int Kind, int Dpi) {
   const TPageOutputClass* Output = FindPictureKind(Kind);
-  if (!Output || !Output->Create) return false;
+  return Output && Output->Create && WritePages(*Output, Target, Dpi);
+}
+
+bool TfrmVRBaseOpt::WritePages(const TPageOutputClass& Output, const AnsiString& Target, int Dpi) {
   TPageOutputJob Job;
-  Job.FileName = Target + Output->Extension;
+  Job.FileName = Target + Output.Extension;
   Job.Dpi = Dpi > 0 ? Dpi : 96;
   Job.Title = FormatWindow->QuickRep1->ReportTitle();
-  std::unique_ptr<TPageOutput> Pages = Output->Create(Job);
-  OutputPages(FormatWindow->QuickRep1->QRPrinter()->PageStore(), TPageSelection{}, *Pages);
-  Pages->Finish();
+  TProgressOutput Pages(Output.Create(Job), OnRunProgress);
+  OutputPages(FormatWindow->QuickRep1->QRPrinter()->PageStore(), TPageSelection{}, Pages);
+  Pages.Finish();
   return true;
 }

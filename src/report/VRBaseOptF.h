@@ -21,6 +21,7 @@ class TKwRadioGroup;
 class TMemo;
 class TPrintDialog;
 class TfrmVRBaseFmt;
+struct TPageOutputClass;
 
 class TfrmVRBaseOpt : public TfrmBaseGene, public IVRFormatOwner {
   KW_DECLARE_CLASS(TfrmVRBaseOpt, TfrmBaseGene)
@@ -206,6 +207,11 @@ class TfrmVRBaseOpt : public TfrmBaseGene, public IVRFormatOwner {
   void SelectHostLayout(const Variant& Key);
   // Writes the generated pages of FormatWindow as pictures of Kind.
   bool ExportPages(const AnsiString& Target, int Kind, int Dpi);
+  // Writes the generated pages of FormatWindow through Output.
+  bool WritePages(const TPageOutputClass& Output, const AnsiString& Target, int Dpi);
+  // The statement of the window's own conditions with the user's table
+  // rights, as a print run sends it; false when the options are incomplete.
+  bool WindowStatement(AnsiString& Sql);
   void ShowFetchFailed();
   void AddEnterStop(TWinControl* Control);
   void RemoveEnterStop(TWinControl* Control);

@@ -6,14 +6,15 @@
 
 namespace {
 
-// A page of the picture's size holding the picture at its top-left corner,
-// without a title.
+// A page of the report page's real size (the picture at the resolution it
+// was drawn at) filled by the picture, without a title.
 void SavePdfPage(const TBitmap& Picture, const AnsiString& FileName) {
   TBitmap copy;  // the writer switches the bitmap it is given to 24 bits
   copy.Assign(&Picture);
   TPrintPDF pdf(nullptr);
   pdf.SetTITLE("");
   pdf.SetCompress(true);
+  pdf.SetPixelsPerInch(Picture.Canvas()->PixelsPerInch());
   pdf.SetPageWidth(copy.Width());
   pdf.SetPageHeight(copy.Height());
   pdf.SetFileName(FileName);

@@ -590,6 +590,14 @@ bool TfrmBaseGene::EnterKey(TWinControl* Active) {
   return true;
 }
 
+void TfrmBaseGene::FocusField(TWinControl* Control) {
+  if (!Control || !Control->CanFocus()) return;
+  if (Visible())
+    Control->SetFocus();
+  else
+    SetActiveControl(Control);
+}
+
 void TfrmBaseGene::FocusFirstControl(TWinControl* Page) {
   if (!Page) return;
   std::vector<TWinControl*> Order;
@@ -635,7 +643,7 @@ void TfrmBaseGene::LayoutSystemPage() {
 
 void TfrmBaseGene::F2Action(unsigned short, TWinControl* Control) {
   if (!Control) return;
-  if (Control->CanFocus()) Control->SetFocus();
+  FocusField(Control);
   if (Control != edPrintDate) return;
   AnsiString Result;
   PickDate(edPrintDate->Text(), DateType() > 3, Result);

@@ -381,6 +381,10 @@ class TfrmBaseGene : public TKWForm {
   // What the page control asks before it changes page: runs the active
   // control's exit check quietly; false when the check failed.
   bool PageChangeAllowed();
+  // Gives Control the focus when it can take it. A window that is not shown
+  // (a host may run it hidden) only makes it the active control, since a
+  // hidden window cannot take the focus.
+  void FocusField(TWinControl* Control);
 
   // Publishes the three events above (read-only) and WantLog; the class's
   // own publishing calls it.

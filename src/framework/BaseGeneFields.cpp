@@ -303,7 +303,7 @@ void TfrmBaseGene::FocusMissing(TControl* Control) {
   TWinControl* Target = dynamic_cast<TWinControl*>(Control);
   if (auto* Panel = dynamic_cast<TSelectPanel*>(Control))
     Target = Panel->IsRangeEntry() ? static_cast<TWinControl*>(Panel->edBegin()) : Panel->ListBox();
-  if (Target != nullptr && Control->Enabled() && Target->CanFocus()) Target->SetFocus();
+  if (Target != nullptr && Control->Enabled()) FocusField(Target);
 }
 
 bool TfrmBaseGene::RequiredMissing(const AnsiString& Names) {
@@ -441,7 +441,7 @@ bool TfrmBaseGene::CheckDateKindField(TControl* Control, bool Prepare, bool Year
   AnsiString Spec;
   if (FirstBad != nullptr) {
     Spec = "E;000005";
-    if (FirstBad->CanFocus()) FirstBad->SetFocus();
+    FocusField(FirstBad);
   }
   ReportMessage(Spec);
   return FirstBad == nullptr;

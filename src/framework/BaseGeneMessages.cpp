@@ -163,8 +163,6 @@ TModalResult TfrmBaseGene::ShowMessageDlg(const AnsiString& Text, TMsgDlgType Dl
 
   // A mouse capture started before the dialog opened would otherwise stay.
   if (TWinControl* Active = ActiveControl()) PostMessage(Active->Handle(), WM_LBUTTONUP, 0, 0);
-  if (DlgType == mtError && LastFocused != nullptr && HoldsControl(this, LastFocused) &&
-      LastFocused->CanFocus())
-    LastFocused->SetFocus();
+  if (DlgType == mtError && LastFocused != nullptr && HoldsControl(this, LastFocused)) FocusField(LastFocused);
   return Result;
 }

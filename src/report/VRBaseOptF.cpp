@@ -167,7 +167,15 @@ void TfrmVRBaseOpt::DeclareOptions() {
   TfrmBaseGene::DeclareOptions();
   FeatureFlags |= 7;
   cboDateType->SetItemIndex(DateType() - 1);
+  // Preparing the field reports an empty result, which would also drop a
+  // failure recorded before it (missing rights): that one must still stop
+  // the connection.
+  const AnsiString Codes = PendingCodes, Texts = PendingTexts;
   CheckDateField(edPrintDate, true);
+  if (PendingCodes.empty() && PendingTexts.empty()) {
+    PendingCodes = Codes;
+    PendingTexts = Texts;
+  }
   AnsiString Today;
   FormatDateByType(DateType(), GetSysValue("Sys002"), Date(), Today);
   edPrintDate->SetText(Today);
@@ -324,7 +332,7 @@ bool TfrmVRBaseOpt::GetOptionValues(Variant& Values, int Index) {
     if (SendMode != 0 && SendAddressColumn.empty() && edtFaxEmailData->Text().empty()) {
       pgOption->SetActivePage(tsFEP);
       ShowCodedMessage("E", "000003", {}, {Variant(lblFaxEmail->Caption())});
-      if (edtFaxEmailData->CanFocus()) edtFaxEmailData->SetFocus();
+      FocusField(edtFaxEmailData);
       return false;
     }
     static const char* const Conditions[] = {"<>0", "=0", ""};

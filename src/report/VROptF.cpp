@@ -136,7 +136,7 @@ void TfrmVROpt::PickTexts(const TTextGroup& Group) {
 void TfrmVROpt::LeaveCode(const TTextGroup& Group) {
   const AnsiString Code = Group.Code->Text();
   if (Code == EnteredText) return;
-  if (!LoadTexts(Group, Code, true) && Group.Code->CanFocus()) Group.Code->SetFocus();
+  if (!LoadTexts(Group, Code, true)) FocusField(Group.Code);
 }
 
 void TfrmVROpt::edtNoteIDEnter(TObject*) { EnteredText = edtNoteID->Text(); }
@@ -158,10 +158,10 @@ void TfrmVROpt::DeclareOptions() {
 
 void TfrmVROpt::F2Action(unsigned short Key, TWinControl* Control) {
   if (Control && Control == edtNoteID) {
-    if (Control->CanFocus()) Control->SetFocus();
+    FocusField(Control);
     PickTexts(NoteGroup());
   } else if (Control && Control == edtSignInID) {
-    if (Control->CanFocus()) Control->SetFocus();
+    FocusField(Control);
     PickTexts(SignOffGroup());
   } else {
     TfrmVRBaseOpt::F2Action(Key, Control);

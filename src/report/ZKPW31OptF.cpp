@@ -151,7 +151,7 @@ bool TfrmZKPW31::GetOptionValues(Variant& Values, int Index) {
   if (Type.empty()) {
     ShowCodedMessage("E", "000003", {}, {Variant(lblTC001->Caption())});
     pgOption->SetActivePage(tsOption1);
-    if (edtTC001->CanFocus()) edtTC001->SetFocus();
+    FocusField(edtTC001);
     return false;
   }
   // A date bound that is no date would only reach the statement as a text
@@ -287,7 +287,7 @@ void TfrmZKPW31::LeaveVoucherType() {
   }
   if (edtTC001->Text() == EnteredTypeText || LoadTypeName()) return;
   Blocked = true;
-  if (edtTC001->CanFocus()) edtTC001->SetFocus();
+  FocusField(edtTC001);
   EnteredTypeText.clear();
 }
 

@@ -4,11 +4,14 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "platform/rtl/Variant.h"
 #include "src/boundary/DLLBaseCtrller.h"
+#include "tests/host/support_demo.h"
 
 namespace {
 
@@ -87,6 +90,33 @@ TEST_F(LibraryTest, NotificationsReachTheHostsEvent) {
   EXPECT_EQ(Seen[1], std::make_pair(int32_t{7}, Ctrl.get()));
   Ctrl.reset();  // the ordinary destructor; without a window nothing is notified
   EXPECT_EQ(Seen.size(), 2u);
+}
+
+// The library's option window is the asset voucher report's: its version
+// stamp, and a picture export of real vouchers by the host's conditions.
+TEST_F(LibraryTest, TheRegisteredOptionWindowRunsTheAssetVoucherReport) {
+  const TDemoInstallation& Demo = DemoInstallation();
+  ::setenv("KWE_REGISTRY", Demo.RegistryFile.c_str(), 1);
+  std::unique_ptr<TDLLBaseController> Ctrl(Get());
+  Ctrl->Host = NewDemoHost();
+  Variant Rights = VarArrayCreate({0, 1, 0, 0}, varVariant);
+  Rights.PutElement({0, 0}, AnsiString("FEP"));
+  Rights.PutElement({1, 0}, true);
+  ASSERT_EQ(Ctrl->Open(VarArrayOf({AnsiString("DS"), AnsiString("01"), AnsiString("DEMO"), 0, Rights})), 0);
+  WideString Version;
+  Ctrl->GetVersion(Version);
+  EXPECT_EQ(Version, u"900202-2.1.1.0");
+
+  const std::filesystem::path Pictures = std::filesystem::path(Demo.Folder.c_str()) / "library_pictures";
+  std::filesystem::create_directories(Pictures);
+  EXPECT_EQ(Ctrl->RunCommand(11, VarArrayOf({VarArrayOf({"A1"}), 0, AnsiString((Pictures / "page").string()), 30})),
+            0);
+  size_t Files = 0;
+  for (const auto& Entry : std::filesystem::directory_iterator(Pictures)) Files += Entry.path().extension() == ".bmp";
+  EXPECT_GT(Files, 0u);
+  Ctrl->FreeWindow();
+  EXPECT_TRUE(Ctrl->IsWindowGone());
+  ::unsetenv("KWE_REGISTRY");
 }
 
 }  // namespace

@@ -102,10 +102,9 @@ TEST_F(Kwhost, AWindowStillOpenIsFreedWhenTheControllerGoes) {
   TProcess p = Run({"--verbose", "version"});
   EXPECT_EQ(p.Exit, 0) << p.Err;
   ExpectInOrder(p.Out, {"notify 0x100 (window created)", "Open: 0", "notify 0x130 (window destroyed)"});
-  // The stamp of the window the library registers.
-  EXPECT_TRUE(p.Out.find("version: 870401-0.00.00\n") != std::string::npos ||
-              p.Out.find("version: 900202-2.1.1.0\n") != std::string::npos)
-      << p.Out;
+  // The stamp of the window the library registers: the asset voucher
+  // report's.
+  EXPECT_NE(p.Out.find("version: 900202-2.1.1.0\n"), std::string::npos) << p.Out;
 }
 
 TEST_F(Kwhost, ProgramInformationComesFromTheWindow) {

@@ -47,6 +47,7 @@
 #include "src/report/ZKPW31OptF.h"
 #include "tests/appserver/appserver_fixture.h"
 #include "tests/appserver/report_statement.h"
+#include "tests/report/report_window_fixture.h"
 #include "tests/vcl/ui_fixture.h"
 
 namespace {
@@ -55,30 +56,11 @@ using kw_test::UITest;
 
 constexpr const char* kModulePath = "/opt/kwe/ZKPW31C.so";
 
-const TDemoInstallation& Installation() {
-  static const struct TInstalled {
-    kwtest::TTempFolder Folder;
-    TDemoInstallation Demo;
-    TInstalled() {
-      TDemoOptions Options;
-      Options.Vouchers = 1;
-      Demo = CreateDemoInstallation(Folder.Path() + "/install", Options);
-      ::setenv("KWE_REGISTRY", Demo.RegistryFile.c_str(), 1);
-    }
-  } Installed;
-  return Installed.Demo;
-}
-
-Variant Params(const char* User) {
-  Variant Rights = VarArrayCreate({0, 1, 0, 0}, varVariant);
-  Rights.PutElement({0, 0}, AnsiString("FEP"));
-  Rights.PutElement({1, 0}, true);
-  return VarArrayOf({AnsiString(User), AnsiString("01"), AnsiString("DEMO"), 0, Rights});
-}
+const TDemoInstallation& Installation() { return kwtest::ReportInstallation(); }
+Variant Params(const char* User) { return kwtest::HostParams(User); }
 
 AnsiString Catalogue(const char* Type, const char* Number, std::vector<Variant> Args = {}) {
-  AnsiString Text = VarToStr(OleCall(CreateOleObject(HostClassName), "GetMessage", {Type, Number}));
-  return Args.empty() ? Text : FormatV(Text, std::vector<TVarRec>(Args.begin(), Args.end()));
+  return kwtest::CatalogueText(Type, Number, std::move(Args));
 }
 
 // The window opened by the controller as a host opens it.
@@ -88,17 +70,7 @@ class ZKPW31Test : public UITest {
     UITest::SetUp();
     Installation();
     Config = kwtest::ConfigFor(TBackendKind::SQLite, Folder);
-    TDemoOptions Demo;
-    Demo.Vouchers = 24;
-    kwtest::MakeDemoCompany(Config, Demo);
-    SetServerDatabaseConfig(Config);
-    RegisterServerObject();
-    THostSettings Host;
-    Host.Database = Config;
-    Host.UserCode = kDemoAdmin;
-    Host.CompanyCode = "01";
-    Host.CompanyDatabase = "DEMO";
-    RegisterHostManager(Host);
+    kwtest::ServeDemoCompany(Config, 24);
     PrintFolder = Folder.Path() + "/print";
     TPrinterConfig Printers;
     Printers.Printers = {{"PDF", ""}};

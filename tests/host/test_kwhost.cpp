@@ -120,13 +120,15 @@ TEST_F(Kwhost, OperationsTheLibraryDoesNotCarryOutExitWithTheirOwnCode) {
     const char* Line;
   };
   const TCase cases[] = {
+      {{"command", "5", "true"}, 4, "RunCommand(5): -1 (not done)"},
       {{"command", "7"}, 4, "RunCommand(7): -1 (not done)"},
       {{"command", "6", "false", "[A1,,\"0005\"]"}, 4, "RunCommand(6): -1 (not done)"},
       {{"free"}, 0, "FreeWindow: IsWindowGone=true ResultCode=0 ResultValue=Unassigned"},
       {{"conditions", "--mode", "0", "A1"}, 0, "RunConditions: 0 (done)"},
-      // Named values only name the controls: the voucher type stays empty,
-      // and the run that mode 1 asks for is refused.
-      {{"conditions", "--by-name", "edtTC001=A1", "chkMoneyRight=true"}, 4, "RunConditions: -1 (not done)"},
+      // Named values only name the controls: the voucher type stays empty and
+      // the run that mode 1 asks for shows its refusal, yet the request itself
+      // was handed over.
+      {{"conditions", "--by-name", "edtTC001=A1", "chkMoneyRight=true"}, 0, "RunConditions: 0 (done)"},
   };
   for (const TCase& c : cases) {
     TProcess p = Run(c.Args);

@@ -24,6 +24,7 @@
 #include "platform/rtl/Registry.h"
 #include "platform/rtl/Variant.h"
 #include "src/boundary/DLLBaseCtrller.h"
+#include "src/boundary/UserRun.h"
 
 namespace {
 
@@ -60,6 +61,18 @@ Commands:
   command N [ARG]...     RunCommand(N, [ARG, ...]); 5: [preview], 6: [preview,
                          conditions], 11: [conditions, kind, prefix, dpi]
   free                   shows the window, then frees it (FreeWindow)
+  run [--set NAME=VALUE]... (--print | --preview | --export KIND --out FOLDER)
+                         runs the report as a person would in the option
+                         window: each value is typed into the control of that
+                         name (its exit check runs), then the print or preview
+                         button is pressed, or the pages are written as files
+                         of KIND (bmp, jpg, gif, pdf, png) into FOLDER.
+                         VALUE: a text for an edit, an item's text for a combo
+                         box or radio group, true or false for a check box,
+                         BEGIN..END or A,B,C for a selection panel.
+                         --dpi N sets the pictures' resolution (default 96).
+                         Prints "done: P pages" (and the files); a run the
+                         window refuses prints the reason (exit code 4)
 
 Values and arguments: true, false, null, whole numbers, [a,b,...] arrays
 (nested), "quoted text"; anything else is text.
@@ -85,7 +98,8 @@ Options:
                          there as preview-NNN.png; the window's commands come
                          from the answers file ("preview => next", ...), then
                          from the terminal; see docs/host.md
-  --verbose              print every notification and service request
+  --verbose              print every notification and service request, and
+                         for run the statement sent to the server ("SQL: ...")
   --help                 this text
   --version              kwhost's version
 
@@ -210,6 +224,8 @@ std::string Describe(const Variant& V) {
 
 // ---- Options ------------------------------------------------------------------
 
+TUserRunRequest UserRunRequest(const TOptions& O);
+
 int IntOption(const std::string& Name, const std::string& Value) {
   int number;
   if (!TryStrToInt(Value, number)) throw EUsage(Name + " takes a whole number, not \"" + Value + "\"");
@@ -249,10 +265,11 @@ TOptions ParseOptions(int Argc, char** Argv, bool& Help, bool& Version) {
   if (i == Argc) throw EUsage("no command given");
   options.Command = Argv[i++];
   for (; i < Argc; ++i) options.Arguments.push_back(Argv[i]);
-  static const char* const kCommands[] = {"check", "version", "info", "conditions", "command", "free"};
+  static const char* const kCommands[] = {"check", "version", "info", "conditions", "command", "free", "run"};
   bool known = false;
   for (const char* c : kCommands) known = known || options.Command == c;
   if (!known) throw EUsage("unknown command " + options.Command);
+  if (options.Command == "run") UserRunRequest(options);  // usage errors before the plug-in loads
   if (options.User.empty() || options.Company.empty() || options.CompanyDb.empty())
     throw EUsage("--user, --company and --company-db must not be empty");
   return options;
@@ -347,6 +364,70 @@ Variant RunRequest(const std::vector<AnsiString>& Arguments) {
   return VarArrayOf({Variant(""), VarArrayOf({Variant(mode), VarArrayOf({Variant(byName), v})})});
 }
 
+// The arguments of run as the plug-in's run request.
+TUserRunRequest UserRunRequest(const TOptions& O) {
+  TUserRunRequest Request;
+  const std::vector<AnsiString>& A = O.Arguments;
+  auto value = [&](size_t& i) -> AnsiString {
+    if (i + 1 >= A.size()) throw EUsage(A[i] + " needs a value");
+    return A[++i];
+  };
+  auto action = [&](const char* Name) {
+    if (!Request.Action.empty()) throw EUsage("run takes one of --print, --preview and --export");
+    Request.Action = Name;
+  };
+  for (size_t i = 0; i < A.size(); ++i) {
+    const std::string arg = A[i];
+    if (arg == "--set") {
+      const AnsiString setting = value(i);
+      const size_t eq = setting.find('=');
+      if (eq == AnsiString::npos || eq == 0) throw EUsage("--set takes NAME=VALUE, not \"" + setting + "\"");
+      Request.Settings.push_back({Trim(setting.substr(0, eq)), Utf8ToAnsi(setting.substr(eq + 1))});
+    } else if (arg == "--print") {
+      action("print");
+    } else if (arg == "--preview") {
+      action("preview");
+    } else if (arg == "--export") {
+      action("export");
+      Request.Kind = LowerCase(value(i));
+      if (Request.Kind != "bmp" && Request.Kind != "jpg" && Request.Kind != "gif" && Request.Kind != "pdf" &&
+          Request.Kind != "png")
+        throw EUsage("--export takes bmp, jpg, gif, pdf or png, not \"" + Request.Kind + "\"");
+    } else if (arg == "--out") {
+      Request.Folder = value(i);
+    } else if (arg == "--dpi") {
+      Request.Dpi = IntOption(arg, value(i));
+      if (Request.Dpi <= 0) throw EUsage("--dpi takes a positive number");
+    } else {
+      throw EUsage("run does not take " + arg);
+    }
+  }
+  if (Request.Action.empty()) throw EUsage("run needs --print, --preview or --export KIND --out FOLDER");
+  if (Request.Action == "export" && Request.Folder.empty()) throw EUsage("--export needs --out FOLDER");
+  if (Request.Action != "export" && !Request.Folder.empty()) throw EUsage("--out goes with --export");
+  Request.Progress = isatty(STDERR_FILENO) != 0;
+  return Request;
+}
+
+int RunAsUser(TDLLBaseController& Ctrl, TRun& Run) {
+  const TOptions& O = Run.Options;
+  const TUserRunRequest Request = UserRunRequest(O);
+  Variant answer = Unassigned();
+  const int32_t result = Ctrl.RunAsUser(UserRunRequestToVariant(Request), answer);
+  const TUserRunResult Result = UserRunResultFromVariant(answer);
+  if (O.Verbose && !Result.Statement.empty()) std::cout << "SQL: " << Shown(Result.Statement) << std::endl;
+  if (result != 0 || !Result.Done) {
+    std::cerr << "kwhost: not done: " << Shown(Result.Reason) << std::endl;
+    return exNotDone;
+  }
+  std::cout << "done: " << Result.Pages << (Result.Pages == 1 ? " page" : " pages");
+  if (Request.Action == "export") std::cout << ", " << Result.Files.size() << " files in " << Request.Folder;
+  std::cout << std::endl;
+  if (O.Verbose)
+    for (const AnsiString& File : Result.Files) std::cout << "file: " << Shown(File) << std::endl;
+  return exDone;
+}
+
 int RunCommand(TDLLBaseController& Ctrl, TRun& Run) {
   const TOptions& O = Run.Options;
   if (O.Command == "check") {
@@ -396,6 +477,7 @@ int RunCommand(TDLLBaseController& Ctrl, TRun& Run) {
     std::cout << "RunConditions: " << result << (result == 0 ? " (done)" : " (not done)") << std::endl;
     return result == 0 ? exDone : exNotDone;
   }
+  if (O.Command == "run") return RunAsUser(Ctrl, Run);
   if (O.Command == "command") {
     if (O.Arguments.empty()) throw EUsage("command needs the command number");
     const int number = IntOption("command", O.Arguments[0]);

@@ -33,3 +33,5 @@ void TDLLBaseController::Notify(int32_t Code) {
 }
 
 void TDLLBaseController::CloseFormatWindow() {}
+
+int32_t TDLLBaseController::RunAsUser(Variant, Variant&) { return -1; }

@@ -82,6 +82,11 @@ class TDLLBaseController : public TObject {
   virtual void Notify(int32_t Code);
   // 17: nothing in the base.
   virtual void CloseFormatWindow();
+  // ---- Appended operations ---------------------------------------------------------
+  // 18: a run as a person makes it in the option window (src/boundary/UserRun.h
+  // describes Request and Answer): 0 done, -1 not done (Answer says why).
+  // The base has no window: -1, Answer untouched.
+  virtual int32_t RunAsUser(Variant Request, Variant& Answer);
 
   // ---- Fields, in order -------------------------------------------------------
   // The host's automation object, written by the host before Open.

@@ -5,6 +5,7 @@
 #include "platform/vcl/ClassRegistry.h"
 #include "platform/vcl/Forms.h"
 #include "src/boundary/DLLFunc.h"
+#include "src/boundary/UserRun.h"
 #include "src/report/VRBaseOptF.h"
 
 const TClassInfo* frmVRBaseOptClass = nullptr;
@@ -206,4 +207,16 @@ void TDLLVRCtrller::DoWindowDestroy(TObject* Sender) {
 void TDLLVRCtrller::CloseFormatWindow() {
   // Without a window there is no layout window to close.
   if (Window) Window->EndDesign();
+}
+
+int32_t TDLLVRCtrller::RunAsUser(Variant Request, Variant& Answer) {
+  if (!Window) return -1;
+  TUserRunResult Result;
+  try {
+    Result = ::RunAsUser(*Window, UserRunRequestFromVariant(Request));
+  } catch (const Exception& E) {
+    Result.Reason = E.Message;
+  }
+  Answer = UserRunResultToVariant(Result);
+  return Result.Done ? 0 : -1;
 }

@@ -30,6 +30,7 @@ class TDLLVRCtrller : public TDLLBaseController {
   void DoWindowHide(TObject* Sender) override;
   void DoWindowDestroy(TObject* Sender) override;
   void CloseFormatWindow() override;
+  int32_t RunAsUser(Variant Request, Variant& Answer) override;
 
   // ---- Fields, in order, after the base's ---------------------------------------
   TfrmVRBaseOpt* Window = nullptr;

@@ -457,13 +457,17 @@ void TfrmVRBaseOpt::btnOkClick(TObject*) { RunReport(false); }
 
 void TfrmVRBaseOpt::btnPreviewClick(TObject*) { RunReport(true); }
 
-bool TfrmVRBaseOpt::RunReport(bool Preview) {
+bool TfrmVRBaseOpt::WindowStatement(AnsiString& Sql) {
   if (!CollectOptions()) return false;
   BuildQuery(0, CollectedOptions[2]);
-  AnsiString Sql;
   AssembleQuery(Sql);
   if (UseRightsFilter) Sql = ApplyTableRights(Sql);
-  return RunWithSql(Sql, Preview);
+  return true;
+}
+
+bool TfrmVRBaseOpt::RunReport(bool Preview) {
+  AnsiString Sql;
+  return WindowStatement(Sql) && RunWithSql(Sql, Preview);
 }
 
 void TfrmVRBaseOpt::SelectHostLayout(const Variant& Key) {
@@ -485,6 +489,7 @@ bool TfrmVRBaseOpt::RunReportFor(const Variant& Options, bool Preview) {
 
 bool TfrmVRBaseOpt::RunWithSql(const AnsiString& Sql, bool Preview) {
   if (LoadFormatWindow(Sql) != 1) return false;
+  FollowGeneratedPages();
   bool Done = false;
   try {
     if (Preview) {
@@ -495,6 +500,7 @@ bool TfrmVRBaseOpt::RunWithSql(const AnsiString& Sql, bool Preview) {
       FormatWindow->PrintCountMode = pcmPrint;
       Done = FormatWindow->Print();
     }
+    LastPageCount = FormatWindow->QuickRep1->QRPrinter()->PageCount();
     PrinterIndex = FormatWindow->QuickRep1->QRPrinter()->PrinterIndex();
   } catch (const Exception& E) {
     // A job that could not be delivered printed and counted nothing.
@@ -515,6 +521,13 @@ TfrmVRBaseFmt* TfrmVRBaseOpt::NewFormatWindow() {
   return Format;
 }
 
+void TfrmVRBaseOpt::FollowGeneratedPages() {
+  if (!OnRunProgress || !FormatWindow) return;
+  FormatWindow->QuickRep1->QRPrinter()->PageStore().OnPageAvailable = [this](int Count) {
+    if (OnRunProgress) OnRunProgress("generated", Count, 0);
+  };
+}
+
 void TfrmVRBaseOpt::ReleaseFormatWindow() {
   delete FormatWindow;
   FormatWindow = nullptr;
@@ -530,6 +543,8 @@ void TfrmVRBaseOpt::ShowFetchFailed() {
 
 int TfrmVRBaseOpt::LoadFormatWindow(const AnsiString& Sql) {
   ReleaseFormatWindow();
+  LastStatement = Sql;
+  LastPageCount = 0;
   int Result = -1;
   try {
     FormatWindow = NewFormatWindow();
@@ -759,15 +774,69 @@ bool TfrmVRBaseOpt::ExportReportImages(const Variant& Options, int Kind, const A
   return Result;
 }
 
+namespace {
+
+// An output that tells each page written.
+class TProgressOutput : public TPageOutput {
+ public:
+  using TProgress = std::function<void(const char*, int, int)>;
+  TProgressOutput(std::unique_ptr<TPageOutput> Output, TProgress Progress)
+      : FOutput(std::move(Output)), FProgress(std::move(Progress)) {}
+  bool MakesCopies() const override { return FOutput->MakesCopies(); }
+  void Begin(int Pages) override {
+    FTotal = Pages;
+    FOutput->Begin(Pages);
+  }
+  void Page(const TPageMetafile& Page, const TPageResources& Resources) override {
+    FOutput->Page(Page, Resources);
+    if (FProgress) FProgress("written", ++FWritten, FTotal);
+  }
+  void Finish() override { FOutput->Finish(); }
+  AnsiString Result() const override { return FOutput->Result(); }
+
+ private:
+  std::unique_ptr<TPageOutput> FOutput;
+  TProgress FProgress;
+  int FTotal = 0;
+  int FWritten = 0;
+};
+
+}  // namespace
+
+bool TfrmVRBaseOpt::RunReportToFiles(const AnsiString& OutputName, const AnsiString& Target, int Dpi) {
+  const TPageOutputClass* Output = FindPageOutput(OutputName);
+  if (!Output || !Output->Create) throw Exception("There is no page output \"" + OutputName + "\".");
+  AnsiString Sql;
+  if (!WindowStatement(Sql) || LoadFormatWindow(Sql) != 1) return false;
+  FollowGeneratedPages();
+  bool Result = false;
+  try {
+    FormatWindow->ImageDpi = Dpi;
+    if (FormatWindow->Generate()) {
+      LastPageCount = FormatWindow->QuickRep1->QRPrinter()->PageCount();
+      Result = WritePages(*Output, Target, Dpi);
+    }
+  } catch (const Exception& E) {
+    ReleaseFormatWindow();
+    ShowMessageDlg(E.Message, mtError, {mbOK});
+    return false;
+  }
+  ReleaseFormatWindow();
+  return Result;
+}
+
 bool TfrmVRBaseOpt::ExportPages(const AnsiString& Target, int Kind, int Dpi) {
   const TPageOutputClass* Output = FindPictureKind(Kind);
-  if (!Output || !Output->Create) return false;
+  return Output && Output->Create && WritePages(*Output, Target, Dpi);
+}
+
+bool TfrmVRBaseOpt::WritePages(const TPageOutputClass& Output, const AnsiString& Target, int Dpi) {
   TPageOutputJob Job;
-  Job.FileName = Target + Output->Extension;
+  Job.FileName = Target + Output.Extension;
   Job.Dpi = Dpi > 0 ? Dpi : 96;
   Job.Title = FormatWindow->QuickRep1->ReportTitle();
-  std::unique_ptr<TPageOutput> Pages = Output->Create(Job);
-  OutputPages(FormatWindow->QuickRep1->QRPrinter()->PageStore(), TPageSelection{}, *Pages);
-  Pages->Finish();
+  TProgressOutput Pages(Output.Create(Job), OnRunProgress);
+  OutputPages(FormatWindow->QuickRep1->QRPrinter()->PageStore(), TPageSelection{}, Pages);
+  Pages.Finish();
   return true;
 }

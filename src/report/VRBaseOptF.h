@@ -9,6 +9,8 @@
 // fills the sections in BuildQuery and returns the statement from
 // AssembleQuery. Its layout is forms/TfrmVRBaseOpt.dfm.
 
+#include <functional>
+
 #include "platform/rtl/StringList.h"
 #include "src/format/VRFormatOwner.h"
 #include "src/framework/BaseGene.h"
@@ -19,6 +21,7 @@ class TKwRadioGroup;
 class TMemo;
 class TPrintDialog;
 class TfrmVRBaseFmt;
+struct TPageOutputClass;
 
 class TfrmVRBaseOpt : public TfrmBaseGene, public IVRFormatOwner {
   KW_DECLARE_CLASS(TfrmVRBaseOpt, TfrmBaseGene)
@@ -119,6 +122,20 @@ class TfrmVRBaseOpt : public TfrmBaseGene, public IVRFormatOwner {
   // The layout window of the current run (between LoadFormatWindow and its
   // release), else nullptr.
   TfrmVRBaseFmt* FormatWindow = nullptr;
+  // The statement of the last run as the layout window sent it to the
+  // server, and the pages that run generated (0 without rows).
+  AnsiString LastStatement;
+  int LastPageCount = 0;
+  // Told of a run's progress when assigned: Stage "generated" after each
+  // page made (Total 0: not known yet), "written" after each page written
+  // to files (of Total).
+  std::function<void(const char* Stage, int Done, int Total)> OnRunProgress;
+  // Writes the pages for the window's own conditions, as a print run would
+  // collect them, through the page output of that name (BMP, JPG, GIF, PNG,
+  // a PDF kind) to files named from Target at Dpi (several pages of a
+  // picture kind are numbered: "Page1.png", "Page2.png"). True when the
+  // pages were written.
+  bool RunReportToFiles(const AnsiString& OutputName, const AnsiString& Target, int Dpi);
 
   // Stores the layout class and reloads the layout list.
   void SetFormatClass(const TClassInfo* Class);
@@ -184,10 +201,17 @@ class TfrmVRBaseOpt : public TfrmBaseGene, public IVRFormatOwner {
   // A new layout window of FormatClass owned by this window.
   TfrmVRBaseFmt* NewFormatWindow();
   void ReleaseFormatWindow();
+  // Hands the pages FormatWindow makes to OnRunProgress.
+  void FollowGeneratedPages();
   // The host's saved layout for Key selected in cboFormStyleName.
   void SelectHostLayout(const Variant& Key);
   // Writes the generated pages of FormatWindow as pictures of Kind.
   bool ExportPages(const AnsiString& Target, int Kind, int Dpi);
+  // Writes the generated pages of FormatWindow through Output.
+  bool WritePages(const TPageOutputClass& Output, const AnsiString& Target, int Dpi);
+  // The statement of the window's own conditions with the user's table
+  // rights, as a print run sends it; false when the options are incomplete.
+  bool WindowStatement(AnsiString& Sql);
   void ShowFetchFailed();
   void AddEnterStop(TWinControl* Control);
   void RemoveEnterStop(TWinControl* Control);

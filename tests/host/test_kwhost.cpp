@@ -2,11 +2,13 @@
 // installation made by kwdemo in the test's own temporary folder.
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -123,6 +125,9 @@ TEST_F(Kwhost, OperationsTheLibraryDoesNotCarryOutExitWithTheirOwnCode) {
       {{"command", "6", "false", "[A1,,\"0005\"]"}, 4, "RunCommand(6): -1 (not done)"},
       {{"free"}, 0, "FreeWindow: IsWindowGone=true ResultCode=0 ResultValue=Unassigned"},
       {{"conditions", "--mode", "0", "A1"}, 0, "RunConditions: 0 (done)"},
+      // Named values only name the controls: the voucher type stays empty and
+      // the run that mode 1 asks for shows its refusal, yet the request itself
+      // was handed over.
       {{"conditions", "--by-name", "edtTC001=A1", "chkMoneyRight=true"}, 0, "RunConditions: 0 (done)"},
   };
   for (const TCase& c : cases) {
@@ -158,6 +163,13 @@ TEST_F(Kwhost, HelpAndUsageErrors) {
       {{"command", "6", "[a,b"}, 2, "an array ends with \"]\""},
       {{"conditions", "--by-name", "A1"}, 2, "each value is NAME=VALUE"},
       {{"conditions", "A1", "--by-name", "edtTC001=A1"}, 2, "--by-name comes before the values"},
+      {{"run"}, 2, "run needs --print, --preview or --export KIND --out FOLDER"},
+      {{"run", "--set", "edtTC001", "--print"}, 2, "--set takes NAME=VALUE, not \"edtTC001\""},
+      {{"run", "--print", "--preview"}, 2, "run takes one of --print, --preview and --export"},
+      {{"run", "--export", "tiff", "--out", "x"}, 2, "--export takes bmp, jpg, gif, pdf or png, not \"tiff\""},
+      {{"run", "--export", "png"}, 2, "--export needs --out FOLDER"},
+      {{"run", "--print", "--out", "x"}, 2, "--out goes with --export"},
+      {{"run", "--print", "--dpi", "0"}, 2, "--dpi takes a positive number"},
       {{"--answers", "/nonexistent/answers.txt", "check"}, 2, "Cannot read the answers file"},
       {{"--messages", "/nonexistent/messages.txt", "check"}, 2, "Cannot read the message catalogue"},
       {{"--plugin", "/nonexistent/ZKPW31C.so", "check"}, 1, "kwhost: cannot load the plug-in /nonexistent/ZKPW31C.so"},
@@ -170,6 +182,127 @@ TEST_F(Kwhost, HelpAndUsageErrors) {
   TProcess noFolder = Run({"--install", (Folder / "missing").string(), "check"}, false);
   EXPECT_EQ(noFolder.Exit, 2);
   EXPECT_NE(noFolder.Err.find("does not exist"), std::string::npos) << noFolder.Err;
+}
+
+// ---- The report run as a person runs it ---------------------------------------------
+
+// The whole output of a shell command.
+std::string Output(const std::string& Command) {
+  std::string out;
+  FILE* pipe = popen(Command.c_str(), "r");
+  if (!pipe) return out;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  pclose(pipe);
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& Folder) {
+  std::vector<std::filesystem::path> files;
+  if (std::filesystem::exists(Folder))
+    for (const auto& entry : std::filesystem::directory_iterator(Folder)) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Whatever window is registered: a control it lacks stops the run before any
+// button, with the reason.
+TEST_F(Kwhost, ARunNamingAControlTheWindowLacksIsNotDone) {
+  const std::filesystem::path out = Folder / "lacking";
+  TProcess p = Run({"run", "--set", "edtNoSuchControl=A1", "--export", "pdf", "--out", out.string()});
+  EXPECT_EQ(p.Exit, 4) << p.Out << p.Err;
+  EXPECT_NE(p.Err.find("kwhost: not done: the window has no control edtNoSuchControl\n"), std::string::npos) << p.Err;
+  EXPECT_TRUE(FilesIn(out).empty());
+}
+
+class KwhostRun : public Kwhost {
+ protected:
+  static std::string Sql(const std::string& Statement) {
+    return Output("sqlite3 " + Quote((Folder / "install" / "DATA" / "DEMO.db").string()) + " " + Quote(Statement));
+  }
+  // Every run keeps to every audit and print status.
+  static std::vector<std::string> Run(std::vector<std::string> Conditions, const std::vector<std::string>& Output) {
+    std::vector<std::string> args{"--verbose", "run"};
+    Conditions.insert(Conditions.end(), {"cboTC015=全部", "cboTC016=全部"});
+    for (const std::string& c : Conditions) args.insert(args.end(), {"--set", c});
+    args.insert(args.end(), Output.begin(), Output.end());
+    return args;
+  }
+  using Kwhost::Run;
+};
+
+TEST_F(KwhostRun, PagesAsPdfAndPngFilesForTheVouchersOfTheDatabase) {
+  const std::string type = Sql("SELECT TC001 FROM ASTTC GROUP BY TC001 ORDER BY COUNT(*) DESC LIMIT 1");
+  const int vouchers = std::stoi(Sql("SELECT COUNT(*) FROM ASTTC WHERE TC001 = '" + type + "'"));
+  const std::string printCounts = "SELECT SUM(TC016) FROM ASTTC";
+  const std::string printedBefore = Sql(printCounts);
+  ASSERT_GT(vouchers, 1);
+
+  const std::filesystem::path pdfs = Folder / "out" / "pdf";
+  TProcess pdf = Run(Run({"edtTC001=" + type}, {"--export", "pdf", "--out", pdfs.string()}));
+  ASSERT_EQ(pdf.Exit, 0) << pdf.Out << pdf.Err;
+  // The statement sent to the server carries the typed condition.
+  const size_t sqlAt = pdf.Out.find("SQL: SELECT ");
+  ASSERT_NE(sqlAt, std::string::npos) << pdf.Out;
+  const std::string statement = pdf.Out.substr(sqlAt, pdf.Out.find('\n', sqlAt) - sqlAt);
+  EXPECT_NE(statement.find("(TC001='" + type + "')"), std::string::npos) << statement;
+  // Every voucher starts a page of its own; each page is a one-page PDF.
+  const std::vector<std::filesystem::path> pages = FilesIn(pdfs);
+  ASSERT_GE(pages.size(), static_cast<size_t>(vouchers));
+  ExpectInOrder(pdf.Out, {"done: " + std::to_string(pages.size()) + " pages, " + std::to_string(pages.size()) +
+                          " files in " + pdfs.string()});
+  for (const auto& page : pages) {
+    EXPECT_EQ(page.extension(), ".pdf");
+    EXPECT_EQ(Output("pdfinfo " + Quote(page.string()) + " | sed -n 's/^Pages: *//p'"), "1") << page;
+  }
+
+  // The same pages as PNG pictures, decoded back.
+  const std::filesystem::path pngs = Folder / "out" / "png";
+  TProcess png = Run(Run({"edtTC001=" + type}, {"--export", "png", "--out", pngs.string(), "--dpi", "50"}));
+  ASSERT_EQ(png.Exit, 0) << png.Err;
+  const std::vector<std::filesystem::path> pictures = FilesIn(pngs);
+  ASSERT_EQ(pictures.size(), pages.size());
+  for (const auto& picture : pictures) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, picture.c_str())) << picture;
+    image.format = PNG_FORMAT_GRAY;
+    std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) << picture;
+    EXPECT_GT(image.width, 200u) << picture;
+    EXPECT_NE(std::count_if(pixels.begin(), pixels.end(), [](unsigned char p) { return p < 128; }), 0) << picture;
+  }
+  // Exporting prints nothing and counts nothing.
+  EXPECT_EQ(Sql(printCounts), printedBefore);
+  std::filesystem::remove_all(Folder / "out");
+}
+
+// What the window refuses is printed with its message; nothing is written
+// and nothing counted.
+TEST_F(KwhostRun, BadConditionsAreRefusedWithTheWindowsMessage) {
+  const std::string printCounts = "SELECT SUM(TC016) FROM ASTTC";
+  const std::string printedBefore = Sql(printCounts);
+  const std::filesystem::path out = Folder / "refused";
+  struct TCase {
+    std::vector<std::string> Conditions;
+    const char* Message;
+  } cases[] = {
+      {{"edtTC001="}, "选择单别 不可空白，请输入！"},
+      {{"edtTC001=ZZ"}, "单别不存在或不属于此类单据，请重新输入！"},
+      {{"edtTC001=A1", "splTC003=2024x..20240101"}, "日期格式错误，请输入正确的日期！"},
+      {{"edtTC001=A1", "splTC003=19990101..19991231"}, "没有符合条件的数据！"},
+  };
+  for (const TCase& c : cases)
+    for (const std::vector<std::string>& output :
+         {std::vector<std::string>{"--print"}, std::vector<std::string>{"--export", "png", "--out", out.string()}}) {
+      TProcess p = Run(Run(c.Conditions, output));
+      EXPECT_EQ(p.Exit, 4) << c.Conditions[0] << " " << output[0] << "\n" << p.Err;
+      EXPECT_NE(p.Err.find(std::string("kwhost: not done: ") + c.Message), std::string::npos) << p.Err;
+      EXPECT_TRUE(FilesIn(out).empty()) << c.Conditions[0];
+    }
+  EXPECT_EQ(Sql(printCounts), printedBefore);
 }
 
 TEST_F(Kwhost, APluginWithoutTheExportIsRefused) {

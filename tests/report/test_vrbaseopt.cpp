@@ -6,6 +6,7 @@
 // the scripted UI driver's answers.
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -30,9 +31,11 @@
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/FormClass.h"
+#include "platform/vcl/Mask.h"
 #include "platform/vcl/StdCtrls.h"
 #include "src/boundary/DLLFunc.h"
 #include "src/boundary/DLLVRCtrller.h"
+#include "src/boundary/UserRun.h"
 #include "src/controls/ExtPage.h"
 #include "src/controls/F2Button.h"
 #include "src/controls/KwRadioGroup.h"
@@ -247,6 +250,139 @@ TEST_P(ReportWindowTest, RightsLimitTheRowsPrinted) {
   const std::map<AnsiString, int> After = PrintCounts();
   for (const auto& [Voucher, Count] : Before)
     EXPECT_EQ(After.at(Voucher), Count + (Visible.count(Voucher) ? 1 : 0)) << Voucher;
+}
+
+// ---- A run as a person makes it --------------------------------------------------------
+
+// Width and height of a PNG file and whether any pixel is dark (text was
+// drawn); 0 x 0 when it does not decode.
+struct TPngPicture {
+  int Width = 0, Height = 0;
+  bool Inked = false;
+};
+TPngPicture DecodePng(const std::filesystem::path& File) {
+  TPngPicture Result;
+  png_image Image{};
+  Image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&Image, File.c_str())) return Result;
+  Image.format = PNG_FORMAT_GRAY;
+  std::vector<unsigned char> Pixels(PNG_IMAGE_SIZE(Image));
+  if (!png_image_finish_read(&Image, nullptr, Pixels.data(), 0, nullptr)) return Result;
+  Result.Width = static_cast<int>(Image.width);
+  Result.Height = static_cast<int>(Image.height);
+  for (unsigned char Pixel : Pixels) Result.Inked = Result.Inked || Pixel < 128;
+  return Result;
+}
+
+TUserRunRequest UserRun(std::vector<TUserRunSetting> Settings, const char* Action, const char* Kind = "",
+                        const std::string& Folder = "") {
+  TUserRunRequest Request;
+  Request.Settings = std::move(Settings);
+  Request.Action = Action;
+  Request.Kind = Kind;
+  Request.Folder = Folder;
+  Request.Dpi = 40;
+  return Request;
+}
+
+// Typed conditions reach the statement; print counts, exports do not, and
+// every page becomes a file of the kind asked for.
+TEST_P(ReportWindowTest, UserRunTypesTheConditionsAndPrintsOrExports) {
+  Open();
+  const std::map<AnsiString, int> Before = PrintCounts();
+  const std::map<AnsiString, int> Selected = PrintCounts("WHERE TC001 = 'A1'");
+
+  TUserRunResult Printed =
+      RunAsUser(*Window, UserRun({{"edtTC001", "A1"}, {"cboDateType", Window->cboDateType->Items()->Strings(1)}}, "print"));
+  ASSERT_TRUE(Printed.Done) << Printed.Reason;
+  EXPECT_EQ(Window->edtTC001->Text(), "A1");
+  EXPECT_EQ(Window->cboDateType->ItemIndex(), 1);
+  EXPECT_EQ(Printed.Statement, Window->LastSql);
+  EXPECT_NE(Printed.Statement.find("(TC001='A1')"), AnsiString::npos) << Printed.Statement;
+  EXPECT_GT(Printed.Pages, 1);
+  EXPECT_TRUE(Printed.Messages.empty());
+  EXPECT_EQ(FilesIn(PrintFolder).size(), 1u);
+  const std::map<AnsiString, int> After = PrintCounts();
+  for (const auto& [Voucher, Count] : Before)
+    EXPECT_EQ(After.at(Voucher), Count + (Selected.count(Voucher) ? 1 : 0)) << Voucher;
+
+  const std::string Pictures = Folder.Path() + "/png";
+  TUserRunResult Png = RunAsUser(*Window, UserRun({{"edtTC001", "A1"}}, "export", "png", Pictures));
+  ASSERT_TRUE(Png.Done) << Png.Reason;
+  EXPECT_EQ(Png.Pages, Printed.Pages);
+  ASSERT_EQ(Png.Files.size(), static_cast<size_t>(Png.Pages));
+  for (const AnsiString& File : Png.Files) {
+    const TPngPicture Picture = DecodePng(File.c_str());
+    EXPECT_GT(Picture.Width, 100) << File;
+    EXPECT_GT(Picture.Height, Picture.Width) << File;  // an upright page
+    EXPECT_TRUE(Picture.Inked) << File;
+  }
+
+  // What a terminal is shown: every page made, then every page written.
+  std::vector<std::string> Progress;
+  Window->OnRunProgress = [&](const char* Stage, int Done, int Total) {
+    Progress.push_back(std::string(Stage) + " " + std::to_string(Done) + "/" + std::to_string(Total));
+  };
+  const std::string Pdfs = Folder.Path() + "/pdf";
+  std::filesystem::create_directories(Pdfs);
+  ASSERT_TRUE(Window->RunReportToFiles("Raster PDF", Pdfs + "/All", 40));
+  const int N = Png.Pages;
+  ASSERT_EQ(Progress.size(), static_cast<size_t>(2 * N));
+  EXPECT_EQ(Progress[0], "generated 1/0");
+  EXPECT_EQ(Progress[N - 1], "generated " + std::to_string(N) + "/0");
+  EXPECT_EQ(Progress[N], "written 1/" + std::to_string(N));
+  EXPECT_EQ(Progress.back(), "written " + std::to_string(N) + "/" + std::to_string(N));
+  EXPECT_EQ(std::system(("pdfinfo '" + Pdfs + "/All.pdf' | grep -q '^Pages: *" + std::to_string(N) + "$'").c_str()), 0);
+  Window->OnRunProgress = nullptr;
+  std::filesystem::remove(Pdfs + "/All.pdf");
+
+  TUserRunResult Pdf = RunAsUser(*Window, UserRun({{"edtTC001", "A1"}}, "export", "pdf", Pdfs));
+  ASSERT_TRUE(Pdf.Done) << Pdf.Reason;
+  ASSERT_EQ(Pdf.Files.size(), static_cast<size_t>(Pdf.Pages));
+  for (const AnsiString& File : Pdf.Files)
+    EXPECT_EQ(std::system(("pdfinfo '" + File + "' | grep -q '^Pages: *1$'").c_str()), 0) << File;
+  EXPECT_EQ(PrintCounts(), After);
+}
+
+// What a person would be stopped by: a control the window lacks, a value a
+// control cannot take, a date its check refuses, no rows. The reason is the
+// message shown; nothing is written and nothing counted.
+TEST_P(ReportWindowTest, UserRunStopsWithTheReason) {
+  Open();
+  const std::map<AnsiString, int> Before = PrintCounts();
+  const std::string Pictures = Folder.Path() + "/pictures";
+  const AnsiString NoRows = Catalogue("W", "000006", {Variant("")});
+  struct TCase {
+    std::vector<TUserRunSetting> Settings;
+    const char* Reason;  // part of it; empty: the message shown
+    bool Message;
+  } Cases[] = {
+      {{{"edtNoSuchControl", "A1"}}, "the window has no control edtNoSuchControl", false},
+      {{{"cboDateType", "no such item"}}, "cboDateType has no item", false},
+      {{{"edtTC001", "A1"}, {"edPrintDate", "2024-13-45"}}, "", true},
+      {{{"edtTC001", "none"}}, "", true},
+  };
+  for (const TCase& Case : Cases)
+    for (const char* Action : {"print", "export"}) {
+      if (Case.Message) ui.ExpectMessage().Answer(mrOk);
+      const TUserRunResult Result = RunAsUser(*Window, UserRun(Case.Settings, Action, "png", Pictures));
+      EXPECT_FALSE(Result.Done) << Action;
+      if (Case.Message) {
+        ASSERT_EQ(Result.Messages.size(), 1u) << Action;
+        EXPECT_NE(Result.Messages[0].find(Result.Reason), AnsiString::npos) << Result.Messages[0];
+      } else {
+        EXPECT_NE(Result.Reason.find(Case.Reason), AnsiString::npos) << Result.Reason;
+      }
+      EXPECT_TRUE(Result.Files.empty());
+      Window->edPrintDate->SetText("");
+    }
+  EXPECT_TRUE(FilesIn(PrintFolder).empty());
+  EXPECT_TRUE(FilesIn(Pictures).empty());
+  EXPECT_EQ(PrintCounts(), Before);
+  // The last case was the empty result.
+  ui.ExpectMessage(NoRows, mtWarning).Answer(mrOk);
+  EXPECT_EQ(RunAsUser(*Window, UserRun({{"edtTC001", "none"}}, "preview")).Reason, NoRows);
+  ui.VerifyAllAnswered();
 }
 
 // ---- The failure table ------------------------------------------------------------------

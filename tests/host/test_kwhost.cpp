@@ -279,6 +279,41 @@ TEST_F(KwhostRun, PagesAsPdfAndPngFilesForTheVouchersOfTheDatabase) {
   std::filesystem::remove_all(Folder / "out");
 }
 
+// A printed run on the PDF printer is one document of real text: every
+// voucher number of the database is found in it, its fonts are embedded, and
+// each voucher is counted as printed once.
+TEST_F(KwhostRun, APrintedRunIsOneSearchablePdfOfTheDatabasesVouchers) {
+  const std::string type = Sql("SELECT TC001 FROM ASTTC GROUP BY TC001 ORDER BY COUNT(*) LIMIT 1");
+  std::vector<std::string> numbers;
+  std::istringstream listed(Sql("SELECT TC002 FROM ASTTC WHERE TC001 = '" + type + "' ORDER BY TC002"));
+  for (std::string line; std::getline(listed, line);)
+    if (!line.empty()) numbers.push_back(line);
+  ASSERT_FALSE(numbers.empty());
+  const std::string printCount = "SELECT SUM(TC016) FROM ASTTC WHERE TC001 = '" + type + "'";
+  const int printedBefore = std::stoi(Sql(printCount));
+
+  const std::filesystem::path printed = Folder / "printed";
+  std::filesystem::create_directories(printed);
+  setenv("KW_PRINT_FOLDER", printed.c_str(), 1);
+  TProcess print = Run(Run({"edtTC001=" + type}, std::vector<std::string>{"--print"}));
+  unsetenv("KW_PRINT_FOLDER");
+  ASSERT_EQ(print.Exit, 0) << print.Out << print.Err;
+  const std::vector<std::filesystem::path> files = FilesIn(printed);
+  ASSERT_EQ(files.size(), 1u);
+  const std::string file = Quote(files[0].string());
+  EXPECT_GE(std::stoi(Output("pdfinfo " + file + " | sed -n 's/^Pages: *//p'")), static_cast<int>(numbers.size()));
+  // Every font embedded as a subset with its text map (columns emb, sub, uni).
+  const std::string fonts = Output("pdffonts " + file + " | tail -n +3");
+  ASSERT_FALSE(fonts.empty());
+  std::istringstream fontLines(fonts);
+  for (std::string line; std::getline(fontLines, line);)
+    EXPECT_NE(line.find("yes yes yes"), std::string::npos) << line;
+  const std::string text = Output("pdftotext -raw " + file + " -");
+  for (const std::string& number : numbers) EXPECT_NE(text.find(number), std::string::npos) << number;
+  EXPECT_EQ(std::stoi(Sql(printCount)), printedBefore + static_cast<int>(numbers.size()));
+  std::filesystem::remove_all(printed);
+}
+
 // What the window refuses is printed with its message; nothing is written
 // and nothing counted.
 TEST_F(KwhostRun, BadConditionsAreRefusedWithTheWindowsMessage) {

@@ -6,7 +6,8 @@
 
 namespace {
 
-// A page of the picture's size holding the picture at its top-left corner,
+// A page of the paper's size (the picture's pixels at the resolution it was
+// rendered at, which the picture's canvas keeps) filled by the picture,
 // without a title.
 void SavePdfPage(const TBitmap& Picture, const AnsiString& FileName) {
   TBitmap copy;  // the writer switches the bitmap it is given to 24 bits
@@ -14,6 +15,7 @@ void SavePdfPage(const TBitmap& Picture, const AnsiString& FileName) {
   TPrintPDF pdf(nullptr);
   pdf.SetTITLE("");
   pdf.SetCompress(true);
+  pdf.SetPixelsPerInch(Picture.Canvas()->PixelsPerInch());
   pdf.SetPageWidth(copy.Width());
   pdf.SetPageHeight(copy.Height());
   pdf.SetFileName(FileName);

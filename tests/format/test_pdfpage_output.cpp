@@ -61,7 +61,8 @@ TEST(PdfPageOutput, EveryPageBecomesAOnePagePdfOfItsPicture) {
     EXPECT_EQ(status, 0) << check;
     std::string info = RunCommand("pdfinfo '" + file.string() + "'", status);
     EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
-    EXPECT_NE(info.find("Page size:       96 x 48 pts"), std::string::npos) << info;
+    // The paper's size, 2 x 1 inches, whatever resolution the picture had.
+    EXPECT_NE(info.find("Page size:       144 x 72 pts"), std::string::npos) << info;
   }
   // Only the documents are left: the writer's image data is gone.
   int files = 0;

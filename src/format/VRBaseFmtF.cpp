@@ -1,7 +1,6 @@
 #include "src/format/VRBaseFmtF.h"
 
 #include <cassert>
-#include <cctype>
 #include <memory>
 
 #include "platform/com/ComObj.h"
@@ -55,7 +54,11 @@ void TfrmVRBaseFmt::PublishMembers(TPublisher<TfrmVRBaseFmt>& P) {
 }
 
 TLayoutCommand LayoutCommandForKey(unsigned short Key, TShiftState Shift) {
-  const char Letter = static_cast<char>(std::toupper(static_cast<unsigned char>(Key & 0xFF)));
+  // Letter keys have the codes of the capital letters; the codes of the
+  // small letters are other keys (0x73 is F4, 0x6E the keypad's decimal
+  // point), which upper-casing would turn into S and N.
+  if (Key < 'A' || Key > 'Z') return TLayoutCommand::None;
+  const char Letter = static_cast<char>(Key);
   TShiftState Modifiers;
   for (TShiftStateFlag F : {ssShift, ssAlt, ssCtrl})
     if (Shift.Contains(F)) Modifiers.Include(F);

@@ -40,8 +40,8 @@ enum : int { pcmPreview = 0, pcmPrint = 1, pcmSend = 2 };
 // Ctrl+N saves under a new name, Ctrl+Alt+L loads a layout from a local file;
 // saving to a local file is a menu command only.
 enum class TLayoutCommand { None, Save, SaveAs, SaveLocal, LoadLocal };
-// The command of a key: the key code is upper-cased as a character first;
-// any other combination of Shift, Ctrl and Alt gives None.
+// The command of a key; other keys, and any other combination of Shift, Ctrl
+// and Alt, give None.
 TLayoutCommand LayoutCommandForKey(unsigned short Key, TShiftState Shift);
 
 class TfrmVRBaseFmt : public TKWForm {

@@ -600,7 +600,6 @@ TEST(LayoutKeys, OnlyTheExactCombinationsRunALayoutCommand) {
   };
   const TCase Cases[] = {
       {'S', {ssCtrl}, TLayoutCommand::Save},
-      {'s', {ssCtrl}, TLayoutCommand::Save},  // the code is upper-cased
       {'N', {ssCtrl}, TLayoutCommand::SaveAs},
       {'L', {ssCtrl, ssAlt}, TLayoutCommand::LoadLocal},
       {'S', {ssCtrl, ssShift}, TLayoutCommand::None},
@@ -610,6 +609,8 @@ TEST(LayoutKeys, OnlyTheExactCombinationsRunALayoutCommand) {
       {'L', {ssCtrl, ssAlt, ssShift}, TLayoutCommand::None},
       {'N', {ssAlt}, TLayoutCommand::None},
       {'S', {ssCtrl, ssLeft}, TLayoutCommand::Save},  // a mouse button is no modifier
+      {0x73, {ssCtrl}, TLayoutCommand::None},  // F4, not "s"
+      {0x6E, {ssCtrl}, TLayoutCommand::None},  // the keypad's decimal point, not "n"
   };
   for (const TCase& C : Cases)
     EXPECT_EQ(LayoutCommandForKey(C.Key, C.Shift), C.Command) << C.Key << " " << C.Shift.Bits();

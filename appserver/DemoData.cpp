@@ -67,7 +67,7 @@ struct TAssetKind {
   const char* Unit;
   int64_t MinCost, MaxCost;  // yuan
   int LifeMonths;
-  std::vector<std::pair<const char*, std::vector<const char*>>> Items;  // name, specifications
+  std::vector<std::pair<const char*, std::vector<const char*>>> Items;  // name, models
 };
 
 const std::vector<TAssetKind>& AssetKinds() {
@@ -484,7 +484,7 @@ class TDemoGenerator {
       }
       const TAssetKind& kind = kinds[static_cast<std::size_t>(k)];
       const auto& item = kind.Items[static_cast<std::size_t>(FRandom.Range(0, static_cast<int64_t>(kind.Items.size()) - 1))];
-      const char* spec = item.second[static_cast<std::size_t>(FRandom.Range(0, static_cast<int64_t>(item.second.size()) - 1))];
+      const char* model = item.second[static_cast<std::size_t>(FRandom.Range(0, static_cast<int64_t>(item.second.size()) - 1))];
       TAsset asset;
       asset.Code = AnsiString(kind.Code) + Digits(i, 6);
       asset.Department = kDepartments[static_cast<std::size_t>(FRandom.Range(0, 5))].Code;
@@ -493,7 +493,7 @@ class TDemoGenerator {
       asset.LifeMonths = kind.LifeMonths;
       TDateTime acquired = EncodeDate(2015, 1, 1) + static_cast<double>(FRandom.Range(0, 2900));
       Standard(row);
-      for (Variant v : {Variant(asset.Code), T(item.first), T(spec), T(kind.Unit), T(kind.Caption),
+      for (Variant v : {Variant(asset.Code), T(item.first), T(model), T(kind.Unit), T(kind.Caption),
                         Variant(asset.Department), Variant(FRandom.Pick(FUsers)), Variant(Date8(acquired)),
                         Money(asset.CostCents), Variant(kind.LifeMonths), Money(asset.CostCents / 20),
                         T(FRandom.Pick(kLocations)), Variant(FRandom.Pick(FSuppliers)), Variant("Y")})

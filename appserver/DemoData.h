@@ -4,7 +4,7 @@
 //
 // The generator is deterministic: the same options give the same database,
 // byte for byte in its values. Texts are simplified Chinese (company,
-// voucher types, assets with specifications, suppliers, users, remarks);
+// voucher types, assets with models, suppliers, users, remarks);
 // amounts are whole cents and add up: a voucher's totals are the sums of
 // its detail lines, local amounts are foreign amounts times the rate.
 

@@ -218,12 +218,12 @@ class TfrmBaseGene : public TKWForm {
   // defined in BaseGeneMessages.cpp, BaseGeneHost.cpp and BaseGeneFields.cpp.
 
   // ---- Messages (BaseGeneMessages.cpp) -----------------------------------------
-  // A message specification is "Type;ID[;arg...]": a type letter (C, D, E, I,
+  // A message code is "Type;ID[;arg...]": a type letter (C, D, E, I,
   // Q, W, others), a six-digit catalogue number and up to ten arguments. A
   // positive number is looked up, recorded and shown; zero or negative (the
   // sign is dropped before the look-up) only looked up and recorded.
 
-  // Every specification raised since the last reset, each followed by "; ".
+  // Every message code raised since the last reset, each followed by "; ".
   AnsiString PendingCodes;
   // Every distinct resulting text, each followed by "; ".
   AnsiString PendingTexts;
@@ -232,11 +232,11 @@ class TfrmBaseGene : public TKWForm {
   // The control that last had the focus; an error message gives it back.
   TWinControl* LastFocused = nullptr;
 
-  // Records and shows (or only records) a specification; an empty one empties
+  // Records and shows (or only records) a message code; an empty one empties
   // both pending lists. Nothing happens while the Cancel button is the active
   // control, so leaving a field by pressing Cancel raises no message. More
   // than ten arguments raise Exception.
-  void ReportMessage(const AnsiString& Spec);
+  void ReportMessage(const AnsiString& MessageCode);
   // Records a free text (an exception's message) as "E;-1" without showing
   // it; an empty text empties both lists. Same Cancel-button rule.
   void RecordError(const AnsiString& Text);
@@ -362,7 +362,7 @@ class TfrmBaseGene : public TKWForm {
   bool RequiredMissing(const AnsiString& Names);
   // Prepare: gives the field its mask or blank text. Otherwise validates it
   // ("E;000005" and the focus on the first bad edit). Both end by reporting
-  // their result specification, which is empty on success.
+  // their resulting message code, which is empty on success.
   bool CheckDateField(TControl* Control, bool Prepare);
   bool CheckYearMonthField(TControl* Control, bool Prepare);
   // A displayed date as "yyyymmdd" ("" for a blank one, Text itself when it

@@ -438,12 +438,12 @@ bool TfrmBaseGene::CheckDateKindField(TControl* Control, bool Prepare, bool Year
     }
     if (Bad && FirstBad == nullptr) FirstBad = Edit;
   }
-  AnsiString Spec;
+  AnsiString MessageCode;
   if (FirstBad != nullptr) {
-    Spec = "E;000005";
+    MessageCode = "E;000005";
     FocusField(FirstBad);
   }
-  ReportMessage(Spec);
+  ReportMessage(MessageCode);
   return FirstBad == nullptr;
 }
 

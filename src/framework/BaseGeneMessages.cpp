@@ -1,4 +1,4 @@
-// The option window's messages: specifications looked up in the host's
+// The option window's messages: message codes looked up in the host's
 // catalogue, the two pending lists other steps test, and the message box.
 
 #include <cassert>
@@ -19,7 +19,7 @@ namespace {
 
 constexpr int MaxMessageArguments = 10;
 
-// The dialog kind of a message type when a specification is shown.
+// The dialog kind of a message type when a message code is shown.
 TMsgDlgType DialogKindOf(const AnsiString& Type) {
   const AnsiString T = UpperCase(Type);
   if (T == "C" || T == "D" || T == "W") return mtWarning;
@@ -77,16 +77,16 @@ AnsiString TfrmBaseGene::LangText(const AnsiString& Key, const AnsiString& Defau
   return GetPackageMessage(dtClient, "TfrmBaseGene", Key, VarToStr(Converter().ToDisplay(Default)));
 }
 
-void TfrmBaseGene::ReportMessage(const AnsiString& Spec) {
+void TfrmBaseGene::ReportMessage(const AnsiString& MessageCode) {
   if (CancelIsActive()) return;
-  if (Spec.empty()) {
+  if (MessageCode.empty()) {
     PendingCodes.clear();
     PendingTexts.clear();
     return;
   }
-  PendingCodes += Spec + "; ";
+  PendingCodes += MessageCode + "; ";
 
-  AnsiString Rest = Spec;
+  AnsiString Rest = MessageCode;
   const AnsiString Type = SplitFirst(Rest, ";");
   AnsiString ID = SplitFirst(Rest, ";");
   const bool Show = StrToIntDef(ID, 0) > 0;
@@ -95,7 +95,7 @@ void TfrmBaseGene::ReportMessage(const AnsiString& Spec) {
   std::vector<AnsiString> Args;
   do {
     if (static_cast<int>(Args.size()) == MaxMessageArguments)
-      throw Exception("Message specification has more than 10 arguments: " + Spec);
+      throw Exception("Message code has more than 10 arguments: " + MessageCode);
     Args.push_back(SplitFirst(Rest, ";"));
   } while (!Rest.empty());
   Args.resize(MaxMessageArguments);

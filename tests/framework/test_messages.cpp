@@ -1,4 +1,4 @@
-// The option window's messages: specifications looked up in the demo host's
+// The option window's messages: message codes looked up in the demo host's
 // catalogue, the pending lists, the message box and the rules that keep a
 // message from being shown.
 
@@ -21,9 +21,9 @@ class Messages : public OptionWindowTest {
   }
 };
 
-TEST_F(Messages, ASpecificationIsLookedUpRecordedAndShownByItsType) {
+TEST_F(Messages, AMessageCodeIsLookedUpRecordedAndShownByItsType) {
   struct TCase {
-    const char* Spec;
+    const char* MessageCode;
     const char* Type;
     const char* Number;
     TMsgDlgType Kind;
@@ -36,16 +36,16 @@ TEST_F(Messages, ASpecificationIsLookedUpRecordedAndShownByItsType) {
       {"R;200235", "R", "200235", mtCustom},
   };
   for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Spec);
+    SCOPED_TRACE(c.MessageCode);
     ui.Reset();
     Window->ReportMessage("");
     const AnsiString text = Catalogue(c.Type, c.Number);
     ui.ExpectMessage(text, c.Kind).Answer(mrOk);
-    Window->ReportMessage(c.Spec);
+    Window->ReportMessage(c.MessageCode);
     ui.VerifyAllAnswered();
-    EXPECT_EQ(Window->PendingCodes, AnsiString(c.Spec) + "; ");
+    EXPECT_EQ(Window->PendingCodes, AnsiString(c.MessageCode) + "; ");
     EXPECT_EQ(Window->PendingTexts, text + "; ");
-    // A specification is shown with OK alone, whatever the type.
+    // A message code is shown with OK alone, whatever the type.
     const TMessageRequest& shown = ui.Questions().back().Message;
     ASSERT_EQ(shown.Buttons.size(), 1u);
     EXPECT_EQ(shown.Buttons[0].Name, "OK");
@@ -89,7 +89,7 @@ TEST_F(Messages, ArgumentsAreFormattedAndATextThatCannotBeFormattedIsKeptRaw) {
   Window->ReportMessage("W;000002;Section;many;few");
   EXPECT_EQ(Window->PendingTexts, raw + "\rSection;many;few;;;;;;;;; ");
 
-  // Ten arguments are the most a specification carries.
+  // Ten arguments are the most a message code carries.
   EXPECT_THROW(Window->ReportMessage("W;-000002;1;2;3;4;5;6;7;8;9;10;11"), Exception);
 }
 
@@ -130,7 +130,7 @@ TEST_F(Messages, WithoutAHostTheFallbackTextNamesTypeAndNumber) {
   EXPECT_EQ(Window->GetMessageText("W", "000003"), "Can not Get Message\rType= W, ID= 000003 ");
   ui.ExpectMessage("Can not Get Message\rType= W, ID= 000003 ", mtWarning).Answer(mrOk);
   EXPECT_EQ(Window->ShowCodedMessage("W", "000003"), mrOk);
-  // The fallback holds no placeholder, so a specification formats it as it is.
+  // The fallback holds no placeholder, so a message code formats it as it is.
   Window->ReportMessage("E;-000037;x");
   EXPECT_EQ(Window->PendingTexts, "Can not Get Message\rType= E, ID= 000037 ; ");
 }

@@ -22,6 +22,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/vcl/CommonDialogs.h"
 #include "platform/vcl/ScriptedUIDriver.h"
+#include "support_readers.h"
 
 namespace fs = std::filesystem;
 
@@ -40,18 +41,6 @@ void FillStore(TPageStore& Store, int Pages) {
     Store.AddPage(std::move(page));
   }
   Store.EndGeneration();
-}
-
-std::string RunCommand(const std::string& Command, int* Status = nullptr) {
-  std::string out;
-  FILE* p = popen((Command + " 2>&1").c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int rc = pclose(p);
-  if (Status) *Status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  return out;
 }
 
 std::string InfoField(const std::string& PdfInfo, const std::string& Field) {

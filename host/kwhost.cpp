@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -15,6 +16,7 @@
 
 #include "appserver/SqlBackend.h"
 #include "host/AnswerUIDriver.h"
+#include "host/BulkExport.h"
 #include "host/HostManager.h"
 #include "platform/com/ComObj.h"
 #include "platform/rtl/AnsiText.h"
@@ -37,6 +39,7 @@ enum TExitCode {
   exNotDone = 4,
   exError = 5,
   exUnanswered = 6,
+  exCancelled = 7,
 };
 
 const char* const kUsage = R"(Usage: kwhost [OPTIONS] COMMAND [ARGUMENTS]
@@ -73,6 +76,18 @@ Commands:
                          --dpi N sets the pictures' resolution (default 96).
                          Prints "done: P pages" (and the files); a run the
                          window refuses prints the reason (exit code 4)
+  export --pdf FILE [--set NAME=VALUE]... [--count-prints]
+                         the bulk run: the conditions typed into the option
+                         window as for run, the same statement and layout,
+                         all pages written as one vector PDF document FILE
+                         (replaced only by a complete document). Shows the
+                         pages generated and written on a terminal and ends
+                         with "done: V vouchers, P pages, S seconds, B bytes
+                         in FILE". --count-prints counts the vouchers as
+                         printed, as printing does; otherwise nothing is
+                         counted. SIGINT or SIGTERM (Ctrl+C) stops the run
+                         between pages: no FILE is left ("kwhost: cancelled",
+                         exit code 7); a second one ends kwhost at once
 
 Values and arguments: true, false, null, whole numbers, [a,b,...] arrays
 (nested), "quoted text"; anything else is text.
@@ -99,14 +114,15 @@ Options:
                          from the answers file ("preview => next", ...), then
                          from the terminal; see docs/host.md
   --verbose              print every notification and service request, and
-                         for run the statement sent to the server ("SQL: ...")
+                         for run and export the statement sent to the server
+                         ("SQL: ...")
   --help                 this text
   --version              kwhost's version
 
 Exit codes:
   0 done   1 the plug-in cannot be loaded   2 usage error   3 Open failed
   4 the plug-in answered that the operation was not done   5 an error was raised
-  6 a question had no answer (--strict)
+  6 a question had no answer (--strict)   7 cancelled by SIGINT or SIGTERM (export)
 )";
 
 struct TOptions {
@@ -265,11 +281,11 @@ TOptions ParseOptions(int Argc, char** Argv, bool& Help, bool& Version) {
   if (i == Argc) throw EUsage("no command given");
   options.Command = Argv[i++];
   for (; i < Argc; ++i) options.Arguments.push_back(Argv[i]);
-  static const char* const kCommands[] = {"check", "version", "info", "conditions", "command", "free", "run"};
+  static const char* const kCommands[] = {"check", "version", "info", "conditions", "command", "free", "run", "export"};
   bool known = false;
   for (const char* c : kCommands) known = known || options.Command == c;
   if (!known) throw EUsage("unknown command " + options.Command);
-  if (options.Command == "run") UserRunRequest(options);  // usage errors before the plug-in loads
+  if (options.Command == "run" || options.Command == "export") UserRunRequest(options);  // usage errors before the plug-in loads
   if (options.User.empty() || options.Company.empty() || options.CompanyDb.empty())
     throw EUsage("--user, --company and --company-db must not be empty");
   return options;
@@ -364,9 +380,10 @@ Variant RunRequest(const std::vector<AnsiString>& Arguments) {
   return VarArrayOf({Variant(""), VarArrayOf({Variant(mode), VarArrayOf({Variant(byName), v})})});
 }
 
-// The arguments of run as the plug-in's run request.
+// The arguments of run or export as the plug-in's run request.
 TUserRunRequest UserRunRequest(const TOptions& O) {
   TUserRunRequest Request;
+  const bool bulk = O.Command == "export";
   const std::vector<AnsiString>& A = O.Arguments;
   auto value = [&](size_t& i) -> AnsiString {
     if (i + 1 >= A.size()) throw EUsage(A[i] + " needs a value");
@@ -383,6 +400,12 @@ TUserRunRequest UserRunRequest(const TOptions& O) {
       const size_t eq = setting.find('=');
       if (eq == AnsiString::npos || eq == 0) throw EUsage("--set takes NAME=VALUE, not \"" + setting + "\"");
       Request.Settings.push_back({Trim(setting.substr(0, eq)), Utf8ToAnsi(setting.substr(eq + 1))});
+    } else if (bulk && arg == "--pdf") {
+      Request.Target = value(i);
+    } else if (bulk && arg == "--count-prints") {
+      Request.CountPrints = true;
+    } else if (bulk) {
+      throw EUsage("export does not take " + arg);
     } else if (arg == "--print") {
       action("print");
     } else if (arg == "--preview") {
@@ -402,6 +425,10 @@ TUserRunRequest UserRunRequest(const TOptions& O) {
       throw EUsage("run does not take " + arg);
     }
   }
+  if (bulk) {
+    if (Request.Target.empty()) throw EUsage("export needs --pdf FILE");
+    Request.Action = "bulk";
+  }
   if (Request.Action.empty()) throw EUsage("run needs --print, --preview or --export KIND --out FOLDER");
   if (Request.Action == "export" && Request.Folder.empty()) throw EUsage("--export needs --out FOLDER");
   if (Request.Action != "export" && !Request.Folder.empty()) throw EUsage("--out goes with --export");
@@ -411,14 +438,31 @@ TUserRunRequest UserRunRequest(const TOptions& O) {
 
 int RunAsUser(TDLLBaseController& Ctrl, TRun& Run) {
   const TOptions& O = Run.Options;
-  const TUserRunRequest Request = UserRunRequest(O);
+  TUserRunRequest Request = UserRunRequest(O);
+  const bool bulk = Request.Action == "bulk";
+  std::unique_ptr<TCancelOnSignals> cancel;
+  if (bulk) {
+    cancel = std::make_unique<TCancelOnSignals>();
+    Request.CancelFlag = cancel->Flag();
+  }
   Variant answer = Unassigned();
+  const auto started = std::chrono::steady_clock::now();
   const int32_t result = Ctrl.RunAsUser(UserRunRequestToVariant(Request), answer);
+  const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - started;
+  cancel.reset();
   const TUserRunResult Result = UserRunResultFromVariant(answer);
   if (O.Verbose && !Result.Statement.empty()) std::cout << "SQL: " << Shown(Result.Statement) << std::endl;
+  if (bulk && Result.Cancelled) {
+    std::cerr << "kwhost: cancelled" << std::endl;
+    return exCancelled;
+  }
   if (result != 0 || !Result.Done) {
     std::cerr << "kwhost: not done: " << Shown(Result.Reason) << std::endl;
     return exNotDone;
+  }
+  if (bulk) {
+    std::cout << BulkSummary(Result, seconds.count(), Request.Target) << std::endl;
+    return exDone;
   }
   std::cout << "done: " << Result.Pages << (Result.Pages == 1 ? " page" : " pages");
   if (Request.Action == "export") std::cout << ", " << Result.Files.size() << " files in " << Request.Folder;
@@ -477,7 +521,7 @@ int RunCommand(TDLLBaseController& Ctrl, TRun& Run) {
     std::cout << "RunConditions: " << result << (result == 0 ? " (done)" : " (not done)") << std::endl;
     return result == 0 ? exDone : exNotDone;
   }
-  if (O.Command == "run") return RunAsUser(Ctrl, Run);
+  if (O.Command == "run" || O.Command == "export") return RunAsUser(Ctrl, Run);
   if (O.Command == "command") {
     if (O.Arguments.empty()) throw EUsage("command needs the command number");
     const int number = IntOption("command", O.Arguments[0]);

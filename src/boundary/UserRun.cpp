@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <iostream>
 #include <set>
 
@@ -165,6 +166,26 @@ std::set<AnsiString> FilesIn(const AnsiString& Folder) {
   return {Names.begin(), Names.end()};
 }
 
+// The pages as one PDF document. Counting prints is printing and needs the
+// print button; otherwise it is what the preview offers.
+void RunBulk(TfrmVRBaseOpt& Window, const TUserRunRequest& Request, TUserRunResult& Result) {
+  if (Request.Target.empty()) throw ESettingRefused("the bulk run needs the name of its PDF file");
+  TButton* Button = Request.CountPrints ? Window.btnOk : Window.btnPreview;
+  if (!CanPress(Button)) throw ESettingRefused(AnsiString(Request.CountPrints ? "btnOk" : "btnPreview") + " cannot be pressed");
+  TReportPdfJob Job;
+  Job.FileName = Request.Target;
+  Job.CountPrints = Request.CountPrints;
+  Job.OnProgress = Window.OnRunProgress;
+  if (const volatile std::sig_atomic_t* Flag = Request.CancelFlag) Job.Cancelled = [Flag] { return *Flag != 0; };
+  const TReportPdfResult Pdf = Window.RunReportToPdf(Job);
+  Result.Done = Pdf.Done;
+  Result.Vouchers = Pdf.Vouchers;
+  Result.Bytes = Pdf.Bytes;
+  Result.Cancelled = Pdf.Cancelled;
+  if (Pdf.Cancelled) Result.Reason = "cancelled";
+  if (Pdf.Done) Result.Files.push_back(Request.Target);
+}
+
 }  // namespace
 
 TUserRunResult RunAsUser(TfrmVRBaseOpt& Window, const TUserRunRequest& Request) {
@@ -185,12 +206,26 @@ TUserRunResult RunAsUser(TfrmVRBaseOpt& Window, const TUserRunRequest& Request) 
     }
   } Scope{Window, ProgressShown};
   if (ShowProgress)
-    Window.OnRunProgress = [&ProgressShown](const char* Stage, int Done, int Total) {
-      std::cerr << "\rpages " << Stage << ": " << Done;
-      if (Total > 0) std::cerr << "/" << Total;
+    Window.OnRunProgress = [&ProgressShown, Generated = 0, Written = 0](const char* Stage, int Done,
+                                                                        int Total) mutable {
+      (std::strcmp(Stage, "written") == 0 ? Written : Generated) = Done;
+      std::cerr << "\rpages generated: " << Generated;
+      if (Written > 0) std::cerr << ", written: " << Written << "/" << Total;
       std::cerr << "   " << std::flush;
       ProgressShown = true;
     };
+  // A bulk run uses the window without leaving it shown: the window system
+  // needs it shown for the focus to move (and the exit checks to run) as
+  // the conditions are typed, so it is shown for the run and hidden again.
+  const bool WasVisible = Window.Visible();
+  const bool Bulk = Request.Action == "bulk";
+  struct THideScope {
+    TfrmVRBaseOpt& Window;
+    bool Hide;
+    ~THideScope() {
+      if (Hide && Window.Visible()) Window.Hide();
+    }
+  } HideAgain{Window, Bulk && !WasVisible};
   try {
     if (!Window.Visible()) Window.Show();
     const size_t Before = Recorder.Messages.size();
@@ -219,8 +254,10 @@ TUserRunResult RunAsUser(TfrmVRBaseOpt& Window, const TUserRunRequest& Request) 
       std::sort(Result.Files.begin(), Result.Files.end(), [](const AnsiString& A, const AnsiString& B) {
         return A.size() != B.size() ? A.size() < B.size() : A < B;
       });
+    } else if (Bulk) {
+      RunBulk(Window, Request, Result);
     } else if (!Request.Action.empty()) {
-      throw ESettingRefused("no action \"" + Request.Action + "\" (print, preview, export)");
+      throw ESettingRefused("no action \"" + Request.Action + "\" (print, preview, export, bulk)");
     }
   } catch (const ESettingRefused& E) {
     Result.Done = false;

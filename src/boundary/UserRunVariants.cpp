@@ -31,7 +31,8 @@ std::vector<AnsiString> Texts(const Variant& Array) {
 TUserRunRequest UserRunRequestFromVariant(const Variant& Request) {
   if (!Request.IsArray() || VarArrayDimCount(Request) != 1 || VarArrayLowBound(Request, 1) != 0 ||
       VarArrayHighBound(Request, 1) < 1)
-    throw EConvertError("A run request is [settings, action, kind, folder, dpi, progress]");
+    throw EConvertError("A run request is [settings, action, kind, folder, dpi, progress, target, count prints, "
+                        "cancel flag]");
   TUserRunRequest Result;
   const Variant Settings = Request.GetElement({0});
   if (Settings.IsArray())
@@ -47,7 +48,13 @@ TUserRunRequest UserRunRequestFromVariant(const Variant& Request) {
   Result.Folder = Element(Request, 3);
   int Dpi = 0;
   if (TryStrToInt(Element(Request, 4), Dpi) && Dpi > 0) Result.Dpi = Dpi;
-  Result.Progress = VarArrayHighBound(Request, 1) >= 5 && Request.GetElement({5}).AsBoolean();
+  const int High = VarArrayHighBound(Request, 1);
+  Result.Progress = High >= 5 && Request.GetElement({5}).AsBoolean();
+  Result.Target = Element(Request, 6);
+  Result.CountPrints = High >= 7 && Request.GetElement({7}).AsBoolean();
+  if (High >= 8)
+    Result.CancelFlag =
+        reinterpret_cast<const volatile std::sig_atomic_t*>(static_cast<uintptr_t>(Request.GetElement({8}).AsInt64()));
   return Result;
 }
 
@@ -55,12 +62,15 @@ Variant UserRunRequestToVariant(const TUserRunRequest& Request) {
   std::vector<Variant> Settings;
   for (const TUserRunSetting& S : Request.Settings) Settings.push_back(VarArrayOf({Variant(S.Name), Variant(S.Value)}));
   return VarArrayOf({VarArrayOf(Settings), Variant(Request.Action), Variant(Request.Kind), Variant(Request.Folder),
-                     Variant(Request.Dpi), Variant(Request.Progress)});
+                     Variant(Request.Dpi), Variant(Request.Progress), Variant(Request.Target),
+                     Variant(Request.CountPrints),
+                     Variant(static_cast<int64_t>(reinterpret_cast<uintptr_t>(Request.CancelFlag)))});
 }
 
 Variant UserRunResultToVariant(const TUserRunResult& Result) {
   return VarArrayOf({Variant(Result.Done), Variant(Result.Reason), TextArray(Result.Messages),
-                     Variant(Result.Statement), Variant(Result.Pages), TextArray(Result.Files)});
+                     Variant(Result.Statement), Variant(Result.Pages), TextArray(Result.Files),
+                     Variant(Result.Vouchers), Variant(Result.Bytes), Variant(Result.Cancelled)});
 }
 
 TUserRunResult UserRunResultFromVariant(const Variant& Answer) {
@@ -75,6 +85,12 @@ TUserRunResult UserRunResultFromVariant(const Variant& Answer) {
   Result.Statement = VarToStr(Answer.GetElement({3}));
   Result.Pages = Answer.GetElement({4}).AsInteger();
   Result.Files = Texts(Answer.GetElement({5}));
+  const int High = VarArrayHighBound(Answer, 1);
+  if (High >= 8) {
+    Result.Vouchers = Answer.GetElement({6}).AsInteger();
+    Result.Bytes = Answer.GetElement({7}).AsInt64();
+    Result.Cancelled = Answer.GetElement({8}).AsBoolean();
+  }
   return Result;
 }
 

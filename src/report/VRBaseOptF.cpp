@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/com/ComObj.h"
+#include "platform/db/ClientDataSet.h"
 #include "platform/db/SocketConnection.h"
 #include "platform/qr/PageOutput.h"
 #include "platform/qr/QRPrinter.h"
@@ -541,7 +542,7 @@ void TfrmVRBaseOpt::ShowFetchFailed() {
                     Variant(""), Variant("")});
 }
 
-int TfrmVRBaseOpt::LoadFormatWindow(const AnsiString& Sql) {
+int TfrmVRBaseOpt::LoadFormatWindow(const AnsiString& Sql, int PacketRows) {
   ReleaseFormatWindow();
   LastStatement = Sql;
   LastPageCount = 0;
@@ -571,6 +572,7 @@ int TfrmVRBaseOpt::LoadFormatWindow(const AnsiString& Sql) {
     F->QuickRep1->SetReportTitle((CompanyInfo.Count() ? CompanyInfo.Strings(0) : AnsiString()) + " - " + Name);
     F->QuickRep1->QRPrinter()->SetPrinterIndex(PrinterIndex);
     F->BindData();
+    if (PacketRows > 0) F->ClientDataSet1->SetPacketRecords(PacketRows);
     // The extension-field builder of the layout window would widen the
     // statement here; without one the statement runs as it is.
     Result = F->OpenData(Sql);
@@ -820,6 +822,22 @@ bool TfrmVRBaseOpt::RunReportToFiles(const AnsiString& OutputName, const AnsiStr
     ReleaseFormatWindow();
     ShowMessageDlg(E.Message, mtError, {mbOK});
     return false;
+  }
+  ReleaseFormatWindow();
+  return Result;
+}
+
+TReportPdfResult TfrmVRBaseOpt::RunReportToPdf(const TReportPdfJob& Job) {
+  AnsiString Sql;
+  if (!WindowStatement(Sql) || LoadFormatWindow(Sql, BulkPacketRows) != 1) return {};
+  TReportPdfResult Result;
+  try {
+    Result = GenerateReportPdf(*FormatWindow, Job);
+    LastPageCount = Result.Pages;
+  } catch (const Exception& E) {
+    ReleaseFormatWindow();
+    ShowMessageDlg(E.Message, mtError, {mbOK});
+    return {};
   }
   ReleaseFormatWindow();
   return Result;

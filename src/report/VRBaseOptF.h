@@ -13,6 +13,7 @@
 
 #include "platform/rtl/StringList.h"
 #include "src/format/VRFormatOwner.h"
+#include "src/report/ReportPdf.h"
 #include "src/framework/BaseGene.h"
 
 class TComboBox;
@@ -117,8 +118,10 @@ class TfrmVRBaseOpt : public TfrmBaseGene, public IVRFormatOwner {
   bool RunWithSql(const AnsiString& Sql, bool Preview);
   // Creates and fills the layout window and fetches the rows of Sql: 1 rows
   // (the window is kept in FormatWindow), 0 no rows, -1 failure (messages
-  // shown, the window freed).
-  int LoadFormatWindow(const AnsiString& Sql);
+  // shown, the window freed). PacketRows above 0: the rows come from the
+  // server in packets of that many as the report reads them, instead of
+  // all at once.
+  int LoadFormatWindow(const AnsiString& Sql, int PacketRows = 0);
   // The layout window of the current run (between LoadFormatWindow and its
   // release), else nullptr.
   TfrmVRBaseFmt* FormatWindow = nullptr;
@@ -136,6 +139,14 @@ class TfrmVRBaseOpt : public TfrmBaseGene, public IVRFormatOwner {
   // picture kind are numbered: "Page1.png", "Page2.png"). True when the
   // pages were written.
   bool RunReportToFiles(const AnsiString& OutputName, const AnsiString& Target, int Dpi);
+  // The bulk run: the pages for the window's own conditions, as a print run
+  // collects them, written as one PDF document (src/report/ReportPdf.h); the
+  // rows come in packets of BulkPacketRows. Not done (Done false) when the
+  // conditions are incomplete, no rows come or the job was cancelled; the
+  // window showed why, as a print run does. Raises nothing: a failure is
+  // shown as an error.
+  TReportPdfResult RunReportToPdf(const TReportPdfJob& Job);
+  static constexpr int BulkPacketRows = 5000;
 
   // Stores the layout class and reloads the layout list.
   void SetFormatClass(const TClassInfo* Class);

@@ -6,12 +6,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <algorithm>
 #include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -30,12 +37,13 @@ std::string Quote(const std::string& S) {
 
 class Kwhost : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
+  static void SetUpTestSuite() { MakeDemo(20); }
+  static void MakeDemo(int Vouchers) {
     Folder = std::filesystem::temp_directory_path() / ("kw_kwhost_test_" + std::to_string(getpid()));
     std::filesystem::remove_all(Folder);
     std::filesystem::create_directories(Folder);
     const std::string demo = std::string(KW_KWDEMO_PATH) + " " + Quote((Folder / "install").string()) +
-                             " --vouchers 20 > /dev/null 2>&1";
+                             " --vouchers " + std::to_string(Vouchers) + " > /dev/null 2>&1";
     DemoMade = std::system(demo.c_str()) == 0;
   }
   static void TearDownTestSuite() { std::filesystem::remove_all(Folder); }
@@ -170,6 +178,12 @@ TEST_F(Kwhost, HelpAndUsageErrors) {
       {{"run", "--export", "png"}, 2, "--export needs --out FOLDER"},
       {{"run", "--print", "--out", "x"}, 2, "--out goes with --export"},
       {{"run", "--print", "--dpi", "0"}, 2, "--dpi takes a positive number"},
+      {{"export"}, 2, "export needs --pdf FILE"},
+      {{"export", "--set", "edtTC001=A1"}, 2, "export needs --pdf FILE"},
+      {{"export", "--pdf"}, 2, "--pdf needs a value"},
+      {{"export", "--pdf", "x.pdf", "--print"}, 2, "export does not take --print"},
+      {{"export", "--pdf", "x.pdf", "--out", "x"}, 2, "export does not take --out"},
+      {{"run", "--print", "--pdf", "x.pdf"}, 2, "run does not take --pdf"},
       {{"--answers", "/nonexistent/answers.txt", "check"}, 2, "Cannot read the answers file"},
       {{"--messages", "/nonexistent/messages.txt", "check"}, 2, "Cannot read the message catalogue"},
       {{"--plugin", "/nonexistent/ZKPW31C.so", "check"}, 1, "kwhost: cannot load the plug-in /nonexistent/ZKPW31C.so"},
@@ -217,20 +231,89 @@ TEST_F(Kwhost, ARunNamingAControlTheWindowLacksIsNotDone) {
   EXPECT_TRUE(FilesIn(out).empty());
 }
 
+// The lines of a shell command's output.
+std::vector<std::string> Lines(const std::string& Text) {
+  std::vector<std::string> lines;
+  std::istringstream in(Text);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
 class KwhostRun : public Kwhost {
  protected:
   static std::string Sql(const std::string& Statement) {
     return Output("sqlite3 " + Quote((Folder / "install" / "DATA" / "DEMO.db").string()) + " " + Quote(Statement));
   }
-  // Every run keeps to every audit and print status.
-  static std::vector<std::string> Run(std::vector<std::string> Conditions, const std::vector<std::string>& Output) {
-    std::vector<std::string> args{"--verbose", "run"};
+  // Every run keeps to every audit and print status. Output: the command's
+  // own options (run: the output; export: "--pdf FILE"...).
+  static std::vector<std::string> Run(std::vector<std::string> Conditions, const std::vector<std::string>& Output,
+                                      const char* Command = "run") {
     Conditions.insert(Conditions.end(), {"cboTC015=全部", "cboTC016=全部"});
+    return Arguments(Command, Conditions, Output);
+  }
+  static std::vector<std::string> Arguments(const char* Command, const std::vector<std::string>& Conditions,
+                                           const std::vector<std::string>& Output) {
+    std::vector<std::string> args{"--verbose", Command};
     for (const std::string& c : Conditions) args.insert(args.end(), {"--set", c});
     args.insert(args.end(), Output.begin(), Output.end());
     return args;
   }
   using Kwhost::Run;
+
+  // "TYPE NUMBER" of the vouchers a condition on ASTTC selects, in the
+  // report's order.
+  static std::vector<std::string> Vouchers(const std::string& Where) {
+    return Lines(Sql("SELECT TC001 || ' ' || TC002 FROM ASTTC WHERE " + Where + " ORDER BY TC001, TC002"));
+  }
+  // "TYPE NUMBER=PRINT COUNT" of every voucher.
+  static std::vector<std::string> PrintCounts() {
+    return Lines(Sql("SELECT TC001 || ' ' || TC002 || '=' || TC016 FROM ASTTC ORDER BY TC001, TC002"));
+  }
+  // The voucher whose heading ("TYPE NAME NUMBER") is on each page of Pdf,
+  // among every voucher of the database; a page with none or several gives
+  // what it has joined by "|".
+  static std::vector<std::string> VoucherOfEachPage(const std::filesystem::path& Pdf) {
+    const std::vector<std::string> all = Vouchers("1=1");
+    const std::set<std::string> known(all.begin(), all.end());
+    const std::string text = Output("pdftotext -raw " + Quote(Pdf.string()) + " -");
+    static const std::regex heading(R"((?:^|\s)(\S+) \S+ (\d{11})(?=\s))");
+    std::vector<std::string> pages;
+    std::istringstream in(text);
+    for (std::string page; std::getline(in, page, '\f');) {
+      std::string found;
+      for (auto it = std::sregex_iterator(page.begin(), page.end(), heading); it != std::sregex_iterator(); ++it) {
+        const std::string key = (*it)[1].str() + " " + (*it)[2].str();
+        if (known.count(key)) found += (found.empty() ? "" : "|") + key;
+      }
+      pages.push_back(found);
+    }
+    // pdftotext ends the last page with a form feed too.
+    if (!pages.empty() && pages.back().empty() && text.back() == '\f') pages.pop_back();
+    return pages;
+  }
+  static int PdfPages(const std::filesystem::path& Pdf) {
+    return std::stoi(Output("pdfinfo " + Quote(Pdf.string()) + " | sed -n 's/^Pages: *//p'"));
+  }
+  // Every page of Pdf belongs to one voucher, the vouchers follow in the
+  // order of Expected and each of them has a page (a long one several).
+  static void ExpectVouchersPaged(const std::filesystem::path& Pdf, const std::vector<std::string>& Expected) {
+    const std::vector<std::string> pages = VoucherOfEachPage(Pdf);
+    EXPECT_EQ(static_cast<int>(pages.size()), PdfPages(Pdf));
+    std::vector<std::string> vouchers;
+    for (const std::string& voucher : pages)
+      if (vouchers.empty() || vouchers.back() != voucher) vouchers.push_back(voucher);
+    EXPECT_EQ(vouchers, Expected);
+  }
+  // The summary line of a bulk export, checked against the document.
+  static void ExpectSummary(const TProcess& P, size_t Count, const std::filesystem::path& Pdf) {
+    const std::string counts = "done: " + std::to_string(Count) + (Count == 1 ? " voucher, " : " vouchers, ") +
+                               std::to_string(PdfPages(Pdf)) + " pages, ";
+    EXPECT_NE(P.Out.find(counts), std::string::npos) << counts << "\n" << P.Out;
+    const std::regex summary("done: .* pages, [0-9]+\\.[0-9]{2} seconds, " +
+                             std::to_string(std::filesystem::file_size(Pdf)) + " bytes in " + Pdf.string() + "\n");
+    EXPECT_TRUE(std::regex_search(P.Out, summary)) << P.Out;
+  }
 };
 
 TEST_F(KwhostRun, PagesAsPdfAndPngFilesForTheVouchersOfTheDatabase) {
@@ -329,15 +412,200 @@ TEST_F(KwhostRun, BadConditionsAreRefusedWithTheWindowsMessage) {
       {{"edtTC001=A1", "splTC003=2024x..20240101"}, "日期格式错误，请输入正确的日期！"},
       {{"edtTC001=A1", "splTC003=19990101..19991231"}, "没有符合条件的数据！"},
   };
+  struct TOutput {
+    const char* Command;
+    std::vector<std::string> Options;
+  } outputs[] = {
+      {"run", {"--print"}},
+      {"run", {"--export", "png", "--out", out.string()}},
+      {"export", {"--pdf", (out / "all.pdf").string()}},
+      {"export", {"--pdf", (out / "all.pdf").string(), "--count-prints"}},
+  };
   for (const TCase& c : cases)
-    for (const std::vector<std::string>& output :
-         {std::vector<std::string>{"--print"}, std::vector<std::string>{"--export", "png", "--out", out.string()}}) {
-      TProcess p = Run(Run(c.Conditions, output));
-      EXPECT_EQ(p.Exit, 4) << c.Conditions[0] << " " << output[0] << "\n" << p.Err;
+    for (const TOutput& output : outputs) {
+      TProcess p = Run(Run(c.Conditions, output.Options, output.Command));
+      EXPECT_EQ(p.Exit, 4) << c.Conditions[0] << " " << output.Command << " " << output.Options[0] << "\n" << p.Err;
       EXPECT_NE(p.Err.find(std::string("kwhost: not done: ") + c.Message), std::string::npos) << p.Err;
       EXPECT_TRUE(FilesIn(out).empty()) << c.Conditions[0];
     }
   EXPECT_EQ(Sql(printCounts), printedBefore);
+}
+
+// ---- The bulk run -----------------------------------------------------------------------
+
+// The bulk PDF holds exactly the vouchers the database has for the
+// conditions, a page or more each, in the report's order; nothing is counted.
+// Its pages are the window's own print run's.
+TEST_F(KwhostRun, ABulkPdfHoldsExactlyTheVouchersOfItsConditions) {
+  // A type with printed and unprinted vouchers, and its vouchers' dates.
+  const std::string type = Sql("SELECT TC001 FROM ASTTC GROUP BY TC001 HAVING MIN(TC016) = 0 AND MAX(TC016) > 0 "
+                               "ORDER BY COUNT(*) DESC LIMIT 1");
+  ASSERT_FALSE(type.empty());
+  const std::string ofType = "TC001 = '" + type + "'";
+  const std::vector<std::string> all = Vouchers(ofType);
+  ASSERT_GE(all.size(), 3u);
+  const std::vector<std::string> dates = Lines(Sql("SELECT TC003 FROM ASTTC WHERE " + ofType + " ORDER BY TC003"));
+  const std::string number0 = all[0].substr(all[0].find(' ') + 1), number2 = all[2].substr(all[2].find(' ') + 1);
+  const std::vector<std::string> countsBefore = PrintCounts();
+
+  struct TCase {
+    std::vector<std::string> Conditions;
+    std::string Where;
+  } cases[] = {
+      {{"edtTC001=" + type, "cboTC015=全部", "cboTC016=全部"}, ofType},
+      // The window's own default keeps to unprinted vouchers.
+      {{"edtTC001=" + type, "cboTC015=全部"}, ofType + " AND TC016 = 0"},
+      {{"edtTC001=" + type, "cboTC015=全部", "cboTC016=全部", "splTC002=" + number0 + "," + number2},
+       ofType + " AND TC002 IN ('" + number0 + "', '" + number2 + "')"},
+      {{"edtTC001=" + type, "cboTC015=全部", "cboTC016=全部", "splTC003=" + dates[1] + ".." + dates[dates.size() - 2]},
+       ofType + " AND TC003 BETWEEN '" + dates[1] + "' AND '" + dates[dates.size() - 2] + "'"},
+  };
+  const std::filesystem::path pdf = Folder / "bulk" / "vouchers.pdf";
+  for (const TCase& c : cases) {
+    const std::vector<std::string> expected = Vouchers(c.Where);
+    ASSERT_FALSE(expected.empty()) << c.Where;
+    TProcess p = Run(Arguments("export", c.Conditions, {"--pdf", pdf.string()}));
+    ASSERT_EQ(p.Exit, 0) << c.Where << "\n" << p.Out << p.Err;
+    // The statement the window makes for its conditions.
+    EXPECT_NE(p.Out.find("SQL: SELECT "), std::string::npos) << p.Out;
+    EXPECT_NE(p.Out.find("(TC001='" + type + "')"), std::string::npos) << p.Out;
+    ExpectVouchersPaged(pdf, expected);
+    ExpectSummary(p, expected.size(), pdf);
+    // One document and nothing beside it.
+    EXPECT_EQ(FilesIn(pdf.parent_path()), std::vector<std::filesystem::path>{pdf});
+  }
+  EXPECT_EQ(PrintCounts(), countsBefore);
+
+  // The window's print run of the first case, on the PDF printer: the same
+  // pages with the same vouchers.
+  TProcess bulk = Run(Arguments("export", cases[0].Conditions, {"--pdf", pdf.string()}));
+  ASSERT_EQ(bulk.Exit, 0) << bulk.Err;
+  const std::filesystem::path printed = Folder / "bulk" / "printed";
+  std::filesystem::create_directories(printed);
+  setenv("KW_PRINT_FOLDER", printed.c_str(), 1);
+  TProcess print = Run(Arguments("run", cases[0].Conditions, {"--print"}));
+  unsetenv("KW_PRINT_FOLDER");
+  ASSERT_EQ(print.Exit, 0) << print.Err;
+  const std::vector<std::filesystem::path> files = FilesIn(printed);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(PdfPages(files[0]), PdfPages(pdf));
+  EXPECT_EQ(VoucherOfEachPage(files[0]), VoucherOfEachPage(pdf));
+  std::filesystem::remove_all(Folder / "bulk");
+}
+
+// Print counts change only with --count-prints, then by one for each voucher
+// in the document.
+TEST_F(KwhostRun, BulkPrintCountsOnlyWhenAskedTo) {
+  const std::string type = Sql("SELECT TC001 FROM ASTTC GROUP BY TC001 ORDER BY COUNT(*) DESC LIMIT 1");
+  const std::set<std::string> selected = [&] {
+    const std::vector<std::string> v = Vouchers("TC001 = '" + type + "'");
+    return std::set<std::string>(v.begin(), v.end());
+  }();
+  const std::filesystem::path pdf = Folder / "counted" / "vouchers.pdf";
+  const std::vector<std::string> before = PrintCounts();
+  TProcess quiet = Run(Run({"edtTC001=" + type}, {"--pdf", pdf.string()}, "export"));
+  ASSERT_EQ(quiet.Exit, 0) << quiet.Err;
+  EXPECT_EQ(PrintCounts(), before);
+
+  TProcess counted = Run(Run({"edtTC001=" + type}, {"--pdf", pdf.string(), "--count-prints"}, "export"));
+  ASSERT_EQ(counted.Exit, 0) << counted.Err;
+  ExpectSummary(counted, selected.size(), pdf);
+  const std::vector<std::string> after = PrintCounts();
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < before.size(); ++i) {
+    const size_t eq = before[i].rfind('=');
+    const std::string voucher = before[i].substr(0, eq);
+    const int expected = std::stoi(before[i].substr(eq + 1)) + (selected.count(voucher) ? 1 : 0);
+    EXPECT_EQ(after[i], voucher + "=" + std::to_string(expected));
+  }
+  std::filesystem::remove_all(Folder / "counted");
+}
+
+// A database whose vouchers of one type take more rows than a packet and
+// long enough a run to be cancelled while it goes.
+class KwhostBulk : public KwhostRun {
+ protected:
+  static void SetUpTestSuite() { MakeDemo(4000); }
+
+  // Starts kwhost with Args as a process of its own (its output into files
+  // of the test's folder) and answers its process id.
+  static pid_t Start(const std::vector<std::string>& Args) {
+    std::string command = "exec env -u KWE_REGISTRY " + Quote(KW_KWHOST_PATH) + " --install " +
+                          Quote((Folder / "install").string());
+    for (const std::string& a : Args) command += " " + Quote(a);
+    command += " > " + Quote((Folder / "stdout.txt").string()) + " 2> " + Quote((Folder / "stderr.txt").string());
+    const pid_t pid = fork();
+    if (pid == 0) {
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    return pid;
+  }
+  static std::string Read(const std::filesystem::path& File) {
+    std::ifstream in(File);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  static std::string BusiestType() {
+    return Sql("SELECT TC001 FROM ASTTC GROUP BY TC001 ORDER BY COUNT(*) DESC LIMIT 1");
+  }
+};
+
+TEST_F(KwhostBulk, RowsInPacketsStillGiveEveryVoucher) {
+  const std::string type = BusiestType();
+  const std::string where = "TC001 = '" + type + "'";
+  ASSERT_GT(std::stoi(Sql("SELECT COUNT(*) FROM ASTTC JOIN ASTTD ON TD001 = TC001 AND TD002 = TC002 WHERE " + where)),
+            5000);
+  const std::filesystem::path pdf = Folder / "packets" / "vouchers.pdf";
+  TProcess p = Run(Run({"edtTC001=" + type}, {"--pdf", pdf.string()}, "export"));
+  ASSERT_EQ(p.Exit, 0) << p.Err;
+  const std::vector<std::string> expected = Vouchers(where);
+  ExpectVouchersPaged(pdf, expected);
+  ExpectSummary(p, expected.size(), pdf);
+  std::filesystem::remove_all(Folder / "packets");
+}
+
+// SIGINT or SIGTERM while the run goes: kwhost says "cancelled" and ends
+// with exit code 7; no document is under the name (an older file of it is
+// kept as it was), no temporary file is left, and nothing is counted.
+TEST_F(KwhostBulk, ACancelledRunLeavesNoFileBehind) {
+  const std::string type = BusiestType();
+  const std::vector<std::string> before = PrintCounts();
+  struct TCase {
+    int Signal;
+    bool OlderFile;
+  } cases[] = {{SIGINT, false}, {SIGTERM, true}};
+  for (const TCase& c : cases) {
+    const std::filesystem::path out = Folder / "cancelled";
+    std::filesystem::remove_all(out);
+    std::filesystem::create_directories(out);
+    const std::filesystem::path pdf = out / "vouchers.pdf";
+    if (c.OlderFile) std::ofstream(pdf) << "older";
+    const std::vector<std::filesystem::path> kept = FilesIn(out);
+
+    const pid_t pid = Start(Run({"edtTC001=" + type}, {"--pdf", pdf.string(), "--count-prints"}, "export"));
+    ASSERT_GT(pid, 0);
+    // Under way once something beside the kept files appears in the folder.
+    int status = 0;
+    bool ended = false;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (FilesIn(out) == kept && std::chrono::steady_clock::now() < give_up) {
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        ended = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_FALSE(ended) << "kwhost ended before it wrote anything:\n" << Read(Folder / "stderr.txt");
+    ASSERT_EQ(kill(pid, c.Signal), 0);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 7) << Read(Folder / "stdout.txt") << Read(Folder / "stderr.txt");
+    EXPECT_NE(Read(Folder / "stderr.txt").find("kwhost: cancelled\n"), std::string::npos);
+    EXPECT_EQ(FilesIn(out), kept) << c.Signal;
+    if (c.OlderFile) EXPECT_EQ(Read(pdf), "older");
+  }
+  EXPECT_EQ(PrintCounts(), before);
+  std::filesystem::remove_all(Folder / "cancelled");
 }
 
 TEST_F(Kwhost, APluginWithoutTheExportIsRefused) {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 
@@ -383,6 +384,79 @@ TEST_P(ReportWindowTest, UserRunStopsWithTheReason) {
   ui.ExpectMessage(NoRows, mtWarning).Answer(mrOk);
   EXPECT_EQ(RunAsUser(*Window, UserRun({{"edtTC001", "none"}}, "preview")).Reason, NoRows);
   ui.VerifyAllAnswered();
+}
+
+// The bulk run: one PDF document of every page, counted only when asked. A
+// run cancelled while pages are made or written leaves the file of that name
+// as it was, nothing else behind, and counts nothing; the process's printers
+// are as they were.
+TEST_P(ReportWindowTest, BulkRunWritesOnePdfAndACancelledOneNothing) {
+  Open();
+  const std::map<AnsiString, int> Before = PrintCounts();
+  const std::map<AnsiString, int> Selected = PrintCounts("WHERE TC001 = 'A1'");
+  ASSERT_GT(Selected.size(), 1u);
+  Window->edtTC001->SetText("A1");
+  const std::string Out = Folder.Path() + "/bulk";
+  const std::string File = Out + "/all.pdf";
+  std::filesystem::create_directories(Out);
+  std::ofstream(File) << "older";
+  auto Content = [&] {
+    std::ifstream In(File);
+    return std::string(std::istreambuf_iterator<char>(In), {});
+  };
+
+  struct TCase {
+    const char* Stage;  // cancelled once this stage reached At
+    int At;
+  } Cases[] = {{"generated", 1}, {"generated", 2}, {"written", 1}};
+  for (const TCase& Case : Cases) {
+    bool Stop = false;
+    TReportPdfJob Job;
+    Job.FileName = File;
+    Job.CountPrints = true;
+    Job.OnProgress = [&](const char* Stage, int Done, int) {
+      if (std::string(Stage) == Case.Stage && Done >= Case.At) Stop = true;
+    };
+    Job.Cancelled = [&] { return Stop; };
+    const TReportPdfResult Result = Window->RunReportToPdf(Job);
+    EXPECT_TRUE(Stop) << Case.Stage << " " << Case.At;
+    EXPECT_FALSE(Result.Done) << Case.Stage << " " << Case.At;
+    EXPECT_TRUE(Result.Cancelled) << Case.Stage << " " << Case.At;
+    EXPECT_EQ(FilesIn(Out), std::vector<std::filesystem::path>{File});
+    EXPECT_EQ(Content(), "older");
+  }
+  EXPECT_EQ(PrintCounts(), Before);
+
+  for (bool Count : {false, true}) {
+    std::vector<std::string> Progress;
+    TReportPdfJob Job;
+    Job.FileName = File;
+    Job.CountPrints = Count;
+    Job.OnProgress = [&](const char* Stage, int Done, int Total) {
+      Progress.push_back(std::string(Stage) + " " + std::to_string(Done) + "/" + std::to_string(Total));
+    };
+    const TReportPdfResult Result = Window->RunReportToPdf(Job);
+    ASSERT_TRUE(Result.Done) << Count;
+    EXPECT_FALSE(Result.Cancelled);
+    EXPECT_EQ(FilesIn(Out), std::vector<std::filesystem::path>{File});
+    EXPECT_EQ(Result.Bytes, static_cast<int64_t>(std::filesystem::file_size(File)));
+    const int N = Result.Pages;
+    EXPECT_EQ(Window->LastPageCount, N);
+    EXPECT_EQ(std::system(("pdfinfo '" + File + "' | grep -q '^Pages: *" + std::to_string(N) + "$'").c_str()), 0);
+    // Every page made, then every page written.
+    ASSERT_EQ(Progress.size(), static_cast<size_t>(2 * N));
+    EXPECT_EQ(Progress[N - 1], "generated " + std::to_string(N) + "/0");
+    EXPECT_EQ(Progress.back(), "written " + std::to_string(N) + "/" + std::to_string(N));
+  }
+  // Counted once: by the run that asked.
+  const std::map<AnsiString, int> After = PrintCounts();
+  for (const auto& [Voucher, Count] : Before)
+    EXPECT_EQ(After.at(Voucher), Count + (Selected.count(Voucher) ? 1 : 0)) << Voucher;
+  EXPECT_TRUE(FilesIn(PrintFolder).empty());
+  ASSERT_EQ(PrinterConfig().Printers.size(), 2u);
+  EXPECT_EQ(PrinterConfig().Printers[1].Queue, "office");
+  EXPECT_EQ(PrinterConfig().OutputFolder, PrintFolder);
+  EXPECT_EQ(LayoutWindows(), 0);
 }
 
 // ---- The failure table ------------------------------------------------------------------

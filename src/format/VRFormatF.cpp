@@ -191,6 +191,7 @@ void TfrmVRFormat::QRGroupBeforePrint(TQRCustomBand*, bool&) {
     FLinesOfVoucher = 0;
     if (auto Found = FGroupLineCount.find(Value); Found != FGroupLineCount.end()) FLinesOfVoucher = Found->second;
     FPagesOfVoucher = (FLinesOfVoucher + FLinesPerPage - 1) / FLinesPerPage;
+    ++VoucherCount;
   } else {
     ++FPageOfVoucher;
   }

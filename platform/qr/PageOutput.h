@@ -54,6 +54,12 @@ class TPageOutput {
   // How many pages will come (before the first).
   virtual void Begin(int Pages) { (void)Pages; }
   virtual void Page(const TPageMetafile& Page, const TPageResources& Resources) = 0;
+  // The same for a page the caller has no more use for (a page streamed
+  // from generation); an output that keeps pages for later takes it over
+  // instead of copying it.
+  virtual void TakePage(std::unique_ptr<TPageMetafile> Page, const TPageResources& Resources) {
+    this->Page(*Page, Resources);
+  }
   // Completes the output (closes the document, delivers the job). A
   // document destroyed without Finish is removed rather than left truncated;
   // pictures already written stay.

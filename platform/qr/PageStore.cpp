@@ -1,5 +1,7 @@
 #include "platform/qr/PageStore.h"
 
+#include <cassert>
+
 TPageStore::TPageStore() : FResources(std::make_unique<TPageResources>()) {}
 TPageStore::~TPageStore() = default;
 
@@ -16,6 +18,7 @@ void TPageStore::Clear() {
   {
     std::lock_guard<std::mutex> Guard(FLock);
     Dropped.swap(FPages);
+    FHandedOn = 0;
     FReplaced.clear();
     FMemory = 0;
     FResources = std::make_unique<TPageResources>();
@@ -26,13 +29,23 @@ void TPageStore::Clear() {
 
 int TPageStore::AddPage(std::unique_ptr<TPageMetafile> Page) {
   if (!Page) Page = std::make_unique<TPageMetafile>();
-  Page->Shrink();
   int Count;
+  if (FSink) {
+    {
+      std::lock_guard<std::mutex> Guard(FLock);
+      assert(FPages.empty() && "a sink takes every page of a run");
+      Count = ++FHandedOn;
+    }
+    FSink(std::move(Page), Count);
+    if (OnPageAvailable) OnPageAvailable(Count);
+    return Count;
+  }
+  Page->Shrink();
   {
     std::lock_guard<std::mutex> Guard(FLock);
     FMemory += Page->MemoryUsed();
     FPages.push_back(std::move(Page));
-    Count = static_cast<int>(FPages.size());
+    Count = FHandedOn + static_cast<int>(FPages.size());
   }
   // Outside the lock: a listener may read pages back at once.
   if (OnPageAvailable) OnPageAvailable(Count);
@@ -41,21 +54,25 @@ int TPageStore::AddPage(std::unique_ptr<TPageMetafile> Page) {
 
 int TPageStore::PageCount() const {
   std::lock_guard<std::mutex> Guard(FLock);
-  return static_cast<int>(FPages.size());
+  return FHandedOn + static_cast<int>(FPages.size());
 }
+
+void TPageStore::SetPageSink(TPageSink Sink) { FSink = std::move(Sink); }
 
 const TPageMetafile* TPageStore::Page(int Number) const {
   std::lock_guard<std::mutex> Guard(FLock);
-  if (Number < 1 || Number > static_cast<int>(FPages.size())) return nullptr;
-  return FPages[Number - 1].get();
+  const int Kept = Number - FHandedOn;
+  if (Kept < 1 || Kept > static_cast<int>(FPages.size())) return nullptr;
+  return FPages[Kept - 1].get();
 }
 
 void TPageStore::ReplacePage(int Number, std::unique_ptr<TPageMetafile> Page) {
   if (!Page) return;
   Page->Shrink();
   std::lock_guard<std::mutex> Guard(FLock);
-  if (Number < 1 || Number > static_cast<int>(FPages.size())) return;
-  auto& Slot = FPages[Number - 1];
+  const int Kept = Number - FHandedOn;
+  if (Kept < 1 || Kept > static_cast<int>(FPages.size())) return;
+  auto& Slot = FPages[Kept - 1];
   FMemory += Page->MemoryUsed();
   FReplaced.push_back(std::move(Slot));
   Slot = std::move(Page);

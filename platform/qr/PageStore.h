@@ -3,6 +3,10 @@
 // engine fills it while generating; the preview, the picture and PDF export
 // and printing read from it, possibly while generation is still going on
 // (the preview shows the first page as soon as it exists).
+//
+// A store with a page sink keeps no pages: each finished page is handed to
+// the sink (an output that writes pages in order) and only counted, so a
+// run of any size holds one page at a time.
 
 #include <atomic>
 #include <functional>
@@ -31,13 +35,20 @@ class TPageStore {
   void EndGeneration();
   void Clear();
 
-  // Appends a finished page; answers its number (1-based) and tells
-  // OnPageAvailable.
+  // Appends a finished page (or hands it to the page sink); answers its
+  // number (1-based) and tells OnPageAvailable.
   int AddPage(std::unique_ptr<TPageMetafile> Page);
   int PageCount() const;
-  // Page Number (1-based); nullptr outside 1..PageCount. Pages stay valid
-  // until Clear.
+  // Page Number (1-based); nullptr outside 1..PageCount and for pages handed
+  // to a sink. Pages stay valid until Clear.
   const TPageMetafile* Page(int Number) const;
+
+  // Where finished pages go instead of the store, with their numbers, on
+  // the generating thread; what the sink raises stops generation. Clear
+  // keeps the sink; an empty function makes the store keep pages again.
+  using TPageSink = std::function<void(std::unique_ptr<TPageMetafile> Page, int Number)>;
+  void SetPageSink(TPageSink Sink);
+  bool HasPageSink() const { return static_cast<bool>(FSink); }
 
   // Replaces a page already stored (the engine patches "page n of m" texts
   // once the total is known).
@@ -59,6 +70,9 @@ class TPageStore {
   std::unique_ptr<TPageResources> FResources;
   mutable std::mutex FLock;
   std::vector<std::unique_ptr<TPageMetafile>> FPages;
+  // Pages handed to the sink (they come before any kept page).
+  int FHandedOn = 0;
+  TPageSink FSink;
   // Pages that ReplacePage took out: kept until Clear, because a reader may
   // still hold a pointer to them.
   std::vector<std::unique_ptr<TPageMetafile>> FReplaced;

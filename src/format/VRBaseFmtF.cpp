@@ -132,6 +132,7 @@ void TfrmVRBaseFmt::RunLayoutCommand(TLayoutCommand) {}
 void TfrmVRBaseFmt::QuickRep1BeforePrint(TQuickRep*, bool&) {
   SendList.Clear();
   PageCount = 0;
+  VoucherCount = 0;
 }
 
 void TfrmVRBaseFmt::QuickRep1Preview(TObject*) {

@@ -13,6 +13,7 @@
 // (1 rows, 0 none, -1 failure), then PrintCountMode 0 and Preview, or
 // PrintCountMode 1 and Print; read back the printer index; free the window.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -39,6 +40,33 @@ class TfrmVRSendOut;
 
 // When a voucher counts as printed (PrintCountMode).
 enum : int { pcmPreview = 0, pcmPrint = 1, pcmSend = 2 };
+
+// What a run into one PDF file is told (GenerateToPdf).
+struct TPdfRunOptions {
+  // The document's title; empty: the report title.
+  AnsiString Title;
+  // Told on the calling thread after each page generated and once at the
+  // end: pages generated and pages written to the file so far (writing may
+  // run behind generation).
+  std::function<void(int Generated, int Written)> OnProgress;
+  // Looked at between pages: once true, the run stops and leaves no file.
+  const std::atomic<bool>* Cancel = nullptr;
+  // Printing semantics: each voucher counts as printed (TC016) once the
+  // file is complete. Otherwise nothing is counted, as in a preview.
+  bool CountPrints = false;
+  // Pages are played and compressed on a second thread while the next ones
+  // are generated; the file is the same byte for byte either way.
+  bool BackgroundWriter = true;
+};
+
+// What a run into one PDF file made.
+struct TPdfRunResult {
+  // False when the run was cancelled (no file then).
+  bool Completed = false;
+  int Vouchers = 0;
+  int Pages = 0;  // pages of the document (sheets)
+  uint64_t Bytes = 0;
+};
 
 // The layout commands of the designer's menu and the keyboard: Ctrl+S saves,
 // Ctrl+N saves under a new name, Ctrl+Alt+L loads a layout from a local file;
@@ -99,6 +127,9 @@ class TfrmVRBaseFmt : public TKWForm {
   int MaxNameLength = 0;
   // Pages started by the current (or last) generation.
   int PageCount = 0;
+  // Vouchers started by the current (or last) generation (voucher layouts;
+  // 0 in reports without vouchers).
+  int VoucherCount = 0;
   bool SendFailed = false;
   int ImageDpi = 96;
   bool CancelRequested = false;
@@ -189,6 +220,15 @@ class TfrmVRBaseFmt : public TKWForm {
   // was delivered: a run that is cancelled or whose job fails prints
   // nothing and counts nothing. True when the job was delivered.
   bool Print();
+  // Generates the report's pages from the opened data (the pass a print or
+  // preview makes, without any window) and writes them as one vector PDF
+  // to FileName. The pages go to the file as they are made, so memory does
+  // not grow with the run. The document is written under a temporary name
+  // in FileName's folder and renamed to FileName only when complete: a
+  // cancelled run answers Completed false, a failing one raises, and
+  // neither leaves a file (an older FileName stays as it was).
+  TPdfRunResult GenerateToPdf(const AnsiString& FileName, const TPdfRunOptions& Options);
+  TPdfRunResult GenerateToPdf(const AnsiString& FileName) { return GenerateToPdf(FileName, TPdfRunOptions()); }
   // Switches design mode: PrepareDesign, the window maximised, the designer
   // on or off.
   void SetDesignMode(bool On);

@@ -191,6 +191,7 @@ void TfrmVRFormat::QRGroupBeforePrint(TQRCustomBand*, bool&) {
     FLinesOfVoucher = 0;
     if (auto Found = FGroupLineCount.find(Value); Found != FGroupLineCount.end()) FLinesOfVoucher = Found->second;
     FPagesOfVoucher = (FLinesOfVoucher + FLinesPerPage - 1) / FLinesPerPage;
+    ++VoucherCount;
   } else {
     ++FPageOfVoucher;
   }
@@ -358,6 +359,7 @@ void TfrmVRFormat::RequestSignOff(const AnsiString& ProgramCode) {
       FSignOffText = VarToStr(OleCall(AppServer, "GetWebserviceSGData", {ByRef(Request), ByRef(Program)}));
     } else {
       FSignOffList = OleCall(AppServer, "GetSGData", {ByRef(Request)});
+      FSignOffIndexed = false;
     }
   } catch (const std::exception&) {
     ShowMsg(LangText("sDefine0",
@@ -440,13 +442,88 @@ constexpr int kSignedColumn = 5, kNameColumn = 10, kTitleColumn = 12;
 
 }  // namespace
 
+namespace {
+
+// The elements of a one-dimensional array of Variants, read in place. The
+// const operator[] of a Variant copies the element, and an element that is
+// itself an array is copied whole, which made every voucher's look-up copy
+// the whole answer. Not an array of Variants: no elements.
+class TVariantElements {
+ public:
+  explicit TVariantElements(Variant& Array) {
+    if (!VarIsArray(Array) || VarArrayDimCount(Array) != 1 || (VarType(Array) & varTypeMask) != varVariant) return;
+    FLow = VarArrayLowBound(Array, 1);
+    FHigh = VarArrayHighBound(Array, 1);
+    FItems = static_cast<Variant*>(VarArrayLock(Array));
+    FArray = &Array;
+  }
+  ~TVariantElements() {
+    if (FArray) VarArrayUnlock(*FArray);
+  }
+  TVariantElements(const TVariantElements&) = delete;
+  TVariantElements& operator=(const TVariantElements&) = delete;
+
+  bool Has(int Index) const { return FArray && Index >= FLow && Index <= FHigh; }
+  int Low() const { return FLow; }
+  int High() const { return FArray ? FHigh : FLow - 1; }
+  Variant& operator[](int Index) const {
+    assert(Has(Index));
+    return FItems[Index - FLow];
+  }
+
+ private:
+  Variant* FArray = nullptr;
+  Variant* FItems = nullptr;
+  int FLow = 0;
+  int FHigh = -1;
+};
+
+// The look-up text of trimmed keys (each with its length, so no key's text
+// can run into the next).
+AnsiString SignOffKey(const std::vector<AnsiString>& Keys) {
+  AnsiString Text;
+  for (const AnsiString& Key : Keys) Text += IntToStr(static_cast<int>(Key.size())) + ":" + Key;
+  return Text;
+}
+
+}  // namespace
+
+// The entries of the list answer by their first KeyCount keys, made once per
+// answer and key count: a run looks up every voucher, and scanning the
+// answer for each one grew with the square of the vouchers.
+const std::vector<int>& TfrmVRFormat::SignOffEntries(int KeyCount, const AnsiString& Key) {
+  if (!FSignOffIndexed || FSignOffIndexKeys != KeyCount) {
+    FSignOffIndexed = false;
+    FSignOffIndex.clear();
+    std::unordered_map<AnsiString, std::vector<int>> Index;
+    TVariantElements Answer(FSignOffList);
+    if (Answer.Has(0)) {
+      const int Entries = Answer[0].AsInteger();
+      for (int e = 1; e <= Entries && Answer.Has(e); ++e) {
+        Variant& Entry = Answer[e];
+        if (!VarIsArray(Entry)) continue;
+        const int High = VarArrayHighBound(Entry, 1);
+        if (KeyCount > High) continue;
+        std::vector<AnsiString> Keys;
+        for (int k = 1; k <= KeyCount; ++k) Keys.push_back(Trim(VarToStr(Entry.GetElement({k}))));
+        Index[SignOffKey(Keys)].push_back(e);
+      }
+    }
+    FSignOffIndex = std::move(Index);
+    FSignOffIndexKeys = KeyCount;
+    FSignOffIndexed = true;
+  }
+  static const std::vector<int> kNone;
+  const auto Found = FSignOffIndex.find(Key);
+  return Found == FSignOffIndex.end() ? kNone : Found->second;
+}
+
 // The list answer: [count, entry1, ...]; an entry holds its keys as scalars
 // 1..4 and its steps as a two-dimensional table [step, column]. Each step
 // goes in front of the lines, so the last step ends up leftmost.
 Variant TfrmVRFormat::ReadSignOffList(const Variant& Keys) {
   AnsiString Lines[3];
   int Found = 0;
-  const Variant& Answer = FSignOffList;
   const int KeyCount = std::min(Keys[0].AsInteger(), 4);
   bool KeysLogged = false;
   auto LogKeys = [&] {
@@ -456,42 +533,37 @@ Variant TfrmVRFormat::ReadSignOffList(const Variant& Keys) {
       WriteAlertLog("Signara_ReturnValue", "Key " + IntToStr(i) + "=" + VarToStr(Keys[i]));
   };
   try {
-    if (VarIsArray(Answer)) {
-      const int Entries = Answer[0].AsInteger();
-      for (int e = 1; e <= Entries && e <= VarArrayHighBound(Answer, 1); ++e) {
-        const Variant Entry = Answer[e];
-        if (!VarIsArray(Entry)) continue;
-        bool Same = true;
-        for (int k = 1; k <= KeyCount && Same; ++k)
-          Same = k <= VarArrayHighBound(Entry, 1) && Trim(VarToStr(Entry[k])) == Trim(VarToStr(Keys[k]));
-        if (!Same) continue;
-        for (int i = VarArrayLowBound(Entry, 1); i <= VarArrayHighBound(Entry, 1); ++i) {
-          const Variant Table = Entry[i];
-          if (!VarIsArray(Table) || VarArrayDimCount(Table) != 2) continue;
-          Found = 1;
-          for (int Step = VarArrayLowBound(Table, 1); Step <= VarArrayHighBound(Table, 1); ++Step) {
-            auto Cell = [&](int Column) {
-              return Column <= VarArrayHighBound(Table, 2) ? Trim(VarToStr(Table.GetElement({Step, Column})))
-                                                           : AnsiString();
-            };
-            const AnsiString Title = Cell(kTitleColumn);
-            const AnsiString Name = Cell(kNameColumn);
-            AnsiString Signed = Cell(kSignedColumn);
-            if (!Signed.empty()) {
-              // A date that cannot be read prints as stored.
-              if (TDateTime D = Date8ToDate(Signed); D.Value != 0) FormatDateByType(DateType, DateSeparator, D, Signed);
-            }
-            if (Title.empty() || Name.empty() || Signed.empty()) {
-              LogKeys();
-              for (int c = 0; c < kStepColumnCount; ++c)
-                WriteAlertLog("Signara_ReturnValue", IntToStr(c) + ":" + Utf8ToGB(kStepColumns[c]) + "=" + Cell(c));
-              if (Signed.empty()) WriteAlertLog("Signara_ReturnValue", "Warrning:" + GB("签核时间为空"));
-              continue;
-            }
-            Lines[0] = RightAligned(Title, 14) + Lines[0];
-            Lines[1] = RightAligned(Name, 14) + Lines[1];
-            Lines[2] = RightAligned(Signed, 14) + Lines[2];
+    std::vector<AnsiString> Wanted;
+    for (int k = 1; k <= KeyCount; ++k) Wanted.push_back(Trim(VarToStr(Keys[k])));
+    TVariantElements Answer(FSignOffList);
+    for (const int e : SignOffEntries(KeyCount, SignOffKey(Wanted))) {
+      TVariantElements Entry(Answer[e]);
+      for (int i = Entry.Low(); i <= Entry.High(); ++i) {
+        const Variant& Table = Entry[i];
+        if (!VarIsArray(Table) || VarArrayDimCount(Table) != 2) continue;
+        Found = 1;
+        for (int Step = VarArrayLowBound(Table, 1); Step <= VarArrayHighBound(Table, 1); ++Step) {
+          auto Cell = [&](int Column) {
+            return Column <= VarArrayHighBound(Table, 2) ? Trim(VarToStr(Table.GetElement({Step, Column})))
+                                                         : AnsiString();
+          };
+          const AnsiString Title = Cell(kTitleColumn);
+          const AnsiString Name = Cell(kNameColumn);
+          AnsiString Signed = Cell(kSignedColumn);
+          if (!Signed.empty()) {
+            // A date that cannot be read prints as stored.
+            if (TDateTime D = Date8ToDate(Signed); D.Value != 0) FormatDateByType(DateType, DateSeparator, D, Signed);
           }
+          if (Title.empty() || Name.empty() || Signed.empty()) {
+            LogKeys();
+            for (int c = 0; c < kStepColumnCount; ++c)
+              WriteAlertLog("Signara_ReturnValue", IntToStr(c) + ":" + Utf8ToGB(kStepColumns[c]) + "=" + Cell(c));
+            if (Signed.empty()) WriteAlertLog("Signara_ReturnValue", "Warrning:" + GB("签核时间为空"));
+            continue;
+          }
+          Lines[0] = RightAligned(Title, 14) + Lines[0];
+          Lines[1] = RightAligned(Name, 14) + Lines[1];
+          Lines[2] = RightAligned(Signed, 14) + Lines[2];
         }
       }
     }

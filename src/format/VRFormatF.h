@@ -17,6 +17,7 @@
 // RequestSignOff(program code).
 
 #include <unordered_map>
+#include <vector>
 
 #include "src/format/VRBaseFmtF.h"
 
@@ -105,6 +106,7 @@ class TfrmVRFormat : public TfrmVRBaseFmt {
   void SetSignOffAnswers(const Variant& List, const AnsiString& Text) {
     FSignOffList = List;
     FSignOffText = Text;
+    FSignOffIndexed = false;
   }
 
   // ---- The print pass ----------------------------------------------------------------
@@ -147,6 +149,9 @@ class TfrmVRFormat : public TfrmVRBaseFmt {
   std::vector<AnsiString> KeyFields(const AnsiString& GroupExpression) const;
   Variant ReadSignOffText(const Variant& Keys);
   Variant ReadSignOffList(const Variant& Keys);
+  // The entries (indexes into the list answer) whose first KeyCount keys
+  // make Key.
+  const std::vector<int>& SignOffEntries(int KeyCount, const AnsiString& Key);
   AnsiString LangText(const char* Key, const char* Utf8Default);
   static void ShowLines(const TStrings& Lines, TQRLabel* const (&Labels)[3]);
 
@@ -164,6 +169,10 @@ class TfrmVRFormat : public TfrmVRBaseFmt {
   bool FSignOffRequested = false;
   AnsiString FSignOffRequest;
   Variant FSignOffList;
+  // The list answer's entries by their keys, for FSignOffIndexKeys keys.
+  std::unordered_map<AnsiString, std::vector<int>> FSignOffIndex;
+  int FSignOffIndexKeys = 0;
+  bool FSignOffIndexed = false;
   AnsiString FSignOffText;
   // The print pass.
   bool FInVoucher = false;

@@ -400,6 +400,52 @@ TEST_F(VoucherLayoutTest, SignOffHistoryInTheListForm) {
   EXPECT_TRUE(Shown);
 }
 
+// Entries are found by their keys, trimmed, as many as the request names:
+// every entry with those keys adds its steps, in the answer's order (the
+// later in front); an entry with fewer keys than asked for never matches.
+TEST_F(VoucherLayoutTest, SignOffEntriesAreFoundByTheirTrimmedKeys) {
+  Options->SysInfo.Clear();
+  Options->SysInfo.Add("Sys060=Y");
+  Options->SysInfo.Add("Sys174=N");
+  auto Format = OpenVoucher(kWhereA1, 2);
+  auto Steps = [](const char* Name) {
+    Variant Table = VarArrayCreate({0, 0, 0, 12}, varVariant);
+    Table.PutElement({0, 5}, Variant("20261201"));
+    Table.PutElement({0, 10}, Variant(Name));
+    Table.PutElement({0, 12}, Variant("T"));
+    return Table;
+  };
+  auto Entry = [&](std::initializer_list<Variant> Keys, const char* Name) {
+    std::vector<Variant> Items{Variant()};
+    Items.insert(Items.end(), Keys);
+    Items.push_back(Steps(Name));
+    return VarArrayOf(Items);
+  };
+  Format->SetSignOffAnswers(VarArrayOf({Variant(4), Entry({"A1", " 001 "}, "First"), Entry({"A1", "0010"}, "Other"),
+                                        Entry({"A1", "001"}, "Second"), Entry({"A1", "0"}, "Shifted")}),
+                            "");
+  struct TCase {
+    Variant Keys;
+    int Found;
+    AnsiString Names;
+  } Cases[] = {
+      {VarArrayOf({Variant(2), Variant("A1"), Variant("001")}), 1, Padded("Second") + Padded("First")},
+      {VarArrayOf({Variant(2), Variant(" A1"), Variant("0010")}), 1, Padded("Other")},
+      {VarArrayOf({Variant(2), Variant("A"), Variant("10")}), 0, ""},
+      {VarArrayOf({Variant(2), Variant("A1"), Variant("10")}), 0, ""},
+      {VarArrayOf({Variant(3), Variant("A1"), Variant("001"), Variant("")}), 0, ""},
+  };
+  for (const TCase& C : Cases) {
+    const Variant Lines = Format->ReadSignOff(C.Keys);
+    EXPECT_EQ(Lines[0].AsInteger(), C.Found) << VarToStr(C.Keys[2]);
+    EXPECT_EQ(VarToStr(Lines[2]), GB("签核人姓名:") + C.Names) << VarToStr(C.Keys[2]);
+  }
+  // A new answer is looked up, not the one before.
+  Format->SetSignOffAnswers(VarArrayOf({Variant(1), Entry({"A1", "0010"}, "New")}), "");
+  EXPECT_EQ(VarToStr(Format->ReadSignOff(VarArrayOf({Variant(2), Variant("A1"), Variant("0010")}))[2]),
+            GB("签核人姓名:") + Padded("New"));
+}
+
 // The text form of the web service: one header line and the steps with the
 // final result; an answer that cannot be read leaves the lines empty and is
 // logged.

@@ -1,0 +1,221 @@
+// A whole run of the asset voucher layout into one vector PDF file
+// (GenerateToPdf), over the demo company: the file holds exactly the pages
+// and vouchers of the run, streaming gives the file writing the kept pages
+// gives, the background writer writes the same bytes, a cancelled or failing
+// run leaves no file under its name, and only printing semantics count.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "platform/db/Fields.h"
+#include "platform/qr/PageOutput.h"
+#include "platform/qr/QRPrinter.h"
+#include "platform/qr/QuickRpt.h"
+#include "src/format/ZKPW31FmtF.h"
+#include "tests/format/voucher_run_fixture.h"
+#include "tests/qr/support_readers.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every voucher of the demo company.
+const AnsiString kWhereAll = "WHERE (1=1) ";
+
+std::string ReadBytes(const fs::path& File) {
+  std::ifstream In(File, std::ios::binary);
+  return {std::istreambuf_iterator<char>(In), {}};
+}
+
+// The document's bytes with its time of creation blanked (two runs a second
+// apart differ there only).
+std::string WithoutCreationDate(const fs::path& File) {
+  return std::regex_replace(ReadBytes(File), std::regex(R"(/CreationDate\(D:[0-9]{14}\))"),
+                            "/CreationDate(D:00000000000000)");
+}
+
+std::set<fs::path> FilesIn(const fs::path& Folder) {
+  std::set<fs::path> Files;
+  for (const auto& E : fs::directory_iterator(Folder)) Files.insert(E.path().filename());
+  return Files;
+}
+
+int PdfPages(const fs::path& File) {
+  const std::string Info = RunCommand("pdfinfo '" + File.string() + "' | sed -n 's/^Pages: *//p'");
+  return std::atoi(Info.c_str());
+}
+
+class PdfRunTest : public kwtest::VoucherRunTest {
+ protected:
+  void SetUp() override {
+    VoucherRunTest::SetUp();
+    Out = Folder.Path() + "/out";
+    fs::create_directories(Out);
+  }
+
+  std::unique_ptr<TfrmZKPW31Fmt> Layout(const AnsiString& Where = kWhereAll) {
+    auto Format = OpenedLayout<TfrmZKPW31Fmt>(Where);
+    // Three lines a page, so that long vouchers take several pages.
+    Format->QRGroupFooter->SetHeight(2 * Format->QRDetailBand->Height());
+    Format->SetCaption(vcCreateDate, "20261213");
+    return Format;
+  }
+
+  // Voucher type/number -> TC016.
+  std::map<std::string, int> PrintCounts() {
+    auto Rows = Query("SELECT TC001, TC002, TC016 FROM $$ASTTC");
+    std::map<std::string, int> Result;
+    for (Rows->First(); !Rows->Eof(); Rows->Next())
+      Result[Rows->FieldByName("TC001")->AsString() + "/" + Rows->FieldByName("TC002")->AsString()] =
+          Rows->FieldByName("TC016")->AsInteger();
+    return Result;
+  }
+
+  fs::path Out;
+};
+
+// The file has one page a voucher page, every voucher number of the
+// selection, and nothing is left beside it.
+TEST_F(PdfRunTest, FileHoldsEveryPageAndVoucherOfTheRun) {
+  const auto Vouchers = VoucherLines(kWhereAll);
+  ASSERT_GE(Vouchers.size(), 20u);
+  int ExpectedPages = 0;
+  for (const auto& V : Vouchers) ExpectedPages += (V.second + 2) / 3;
+
+  auto Format = Layout();
+  std::vector<std::pair<int, int>> Progress;
+  TPdfRunOptions Options;
+  Options.OnProgress = [&](int Generated, int Written) { Progress.emplace_back(Generated, Written); };
+  const fs::path File = Out / "vouchers.pdf";
+  const TPdfRunResult Result = Format->GenerateToPdf(File.string(), Options);
+
+  EXPECT_TRUE(Result.Completed);
+  EXPECT_EQ(Result.Vouchers, static_cast<int>(Vouchers.size()));
+  EXPECT_EQ(Result.Pages, ExpectedPages);
+  EXPECT_EQ(Result.Bytes, fs::file_size(File));
+  EXPECT_EQ(PdfPages(File), ExpectedPages);
+  EXPECT_EQ(FilesIn(Out), std::set<fs::path>{"vouchers.pdf"});
+  // Progress: every page generated once, in order, writing never ahead;
+  // the last report says everything is written.
+  ASSERT_FALSE(Progress.empty());
+  for (size_t i = 0; i + 1 < Progress.size(); ++i) {
+    EXPECT_EQ(Progress[i].first, static_cast<int>(i) + 1);
+    EXPECT_LE(Progress[i].second, Progress[i].first);
+  }
+  EXPECT_EQ(Progress.back(), std::make_pair(ExpectedPages, ExpectedPages));
+
+  // Each voucher's number on as many pages as it takes.
+  for (int Page = 1, V = 0; V < static_cast<int>(Vouchers.size()); ++V) {
+    const int Of = (Vouchers[V].second + 2) / 3;
+    for (int p = 0; p < Of; ++p, ++Page) {
+      const std::string Text = RunCommand("pdftotext -f " + std::to_string(Page) + " -l " + std::to_string(Page) +
+                                          " -raw '" + File.string() + "' -");
+      EXPECT_NE(Text.find(Vouchers[V].first), std::string::npos) << "page " << Page << " voucher " << Vouchers[V].first;
+    }
+  }
+  // Nothing stays in the report's store.
+  EXPECT_EQ(Format->QuickRep1->QRPrinter()->PageCount(), 0);
+}
+
+// Streaming pages to the file, with or without the background writer, gives
+// the document that writing the pages of a whole generation gives, byte for
+// byte (but for its time of creation).
+TEST_F(PdfRunTest, StreamedAndThreadedWritingGiveTheSameDocument) {
+  auto Format = Layout();
+  ASSERT_TRUE(Format->QuickRep1->Prepare());
+  const fs::path Kept = Out / "kept.pdf";
+  {
+    TPageOutputJob Job;
+    Job.FileName = Kept.string();
+    Job.Title = Format->QuickRep1->ReportTitle();
+    auto Output = CreatePageOutput("Vector PDF", Job);
+    OutputPages(Format->QuickRep1->QRPrinter()->PageStore(), {}, *Output);
+  }
+  const int KeptPages = Format->QuickRep1->QRPrinter()->PageCount();
+  ASSERT_GT(KeptPages, 20);
+
+  for (bool Background : {false, true}) {
+    TPdfRunOptions Options;
+    Options.BackgroundWriter = Background;
+    const fs::path File = Out / (Background ? "threaded.pdf" : "streamed.pdf");
+    const TPdfRunResult Result = Format->GenerateToPdf(File.string(), Options);
+    EXPECT_TRUE(Result.Completed);
+    EXPECT_EQ(Result.Pages, KeptPages);
+    EXPECT_TRUE(WithoutCreationDate(File) == WithoutCreationDate(Kept)) << File;
+  }
+}
+
+// A run cancelled half way answers Completed false and leaves neither the
+// final name nor its temporary file; an older file of that name stays as
+// it was. A run that cannot write raises and leaves nothing either.
+TEST_F(PdfRunTest, CancelledOrFailingRunLeavesNoFile) {
+  auto Format = Layout();
+  const fs::path File = Out / "vouchers.pdf";
+  for (bool Background : {false, true}) {
+    for (bool Older : {false, true}) {
+      if (Older) std::ofstream(File) << "older";
+      std::atomic<bool> Cancel{false};
+      int Generated = 0;
+      TPdfRunOptions Options;
+      Options.BackgroundWriter = Background;
+      Options.Cancel = &Cancel;
+      Options.OnProgress = [&](int Pages, int) {
+        Generated = Pages;
+        if (Pages == 5) Cancel = true;
+      };
+      const TPdfRunResult Result = Format->GenerateToPdf(File.string(), Options);
+      EXPECT_FALSE(Result.Completed);
+      EXPECT_LE(Generated, 6) << "the run stops at the next page";
+      if (Older) {
+        EXPECT_EQ(FilesIn(Out), std::set<fs::path>{"vouchers.pdf"});
+        EXPECT_EQ(ReadBytes(File), "older");
+        fs::remove(File);
+      } else {
+        EXPECT_TRUE(FilesIn(Out).empty());
+      }
+    }
+  }
+  // A folder that is not there: the temporary file cannot be made.
+  EXPECT_THROW(Format->GenerateToPdf((Out / "missing" / "vouchers.pdf").string()), std::exception);
+  EXPECT_TRUE(FilesIn(Out).empty());
+  // The window still makes whole runs afterwards.
+  EXPECT_TRUE(Format->GenerateToPdf(File.string()).Completed);
+  EXPECT_GT(PdfPages(File), 5);
+}
+
+// Printing semantics count each voucher of the file once (the run holds
+// every voucher of the company); otherwise, and
+// when the run is cancelled, nothing is counted.
+TEST_F(PdfRunTest, OnlyPrintingSemanticsCount) {
+  auto Format = Layout();
+  const auto Before = PrintCounts();
+  const fs::path File = Out / "vouchers.pdf";
+  ASSERT_TRUE(Format->GenerateToPdf(File.string()).Completed);
+  EXPECT_EQ(PrintCounts(), Before);
+
+  std::atomic<bool> Cancel{true};
+  TPdfRunOptions Options;
+  Options.CountPrints = true;
+  Options.Cancel = &Cancel;
+  EXPECT_FALSE(Format->GenerateToPdf(File.string(), Options).Completed);
+  EXPECT_EQ(PrintCounts(), Before);
+
+  Options.Cancel = nullptr;
+  ASSERT_TRUE(Format->GenerateToPdf(File.string(), Options).Completed);
+  const auto After = PrintCounts();
+  for (const auto& [Voucher, Count] : Before)
+    EXPECT_EQ(After.at(Voucher), Count + 1) << Voucher;
+  EXPECT_EQ(Format->PrintCountMode, pcmPreview) << "the window's mode is put back";
+}
+
+}  // namespace

@@ -5,10 +5,12 @@
 
 namespace {
 
-volatile std::sig_atomic_t CancelRequested = 0;
+// Set from the signal handler: it must not take a lock.
+std::atomic<bool> CancelRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 bool Installed = false;
 
-extern "C" void RequestCancel(int) { CancelRequested = 1; }
+extern "C" void RequestCancel(int) { CancelRequested.store(true); }
 
 std::string Counted(long long Count, const char* One, const char* Many) {
   return std::to_string(Count) + " " + (Count == 1 ? One : Many);
@@ -19,7 +21,7 @@ std::string Counted(long long Count, const char* One, const char* Many) {
 TCancelOnSignals::TCancelOnSignals() {
   assert(!Installed && "one cancel scope at a time");
   Installed = true;
-  CancelRequested = 0;
+  CancelRequested.store(false);
   struct sigaction Action {};
   Action.sa_handler = RequestCancel;
   sigemptyset(&Action.sa_mask);
@@ -36,7 +38,7 @@ TCancelOnSignals::~TCancelOnSignals() {
   Installed = false;
 }
 
-const volatile std::sig_atomic_t* TCancelOnSignals::Flag() const { return &CancelRequested; }
+const std::atomic<bool>* TCancelOnSignals::Flag() const { return &CancelRequested; }
 
 std::string BulkSummary(const TUserRunResult& Result, double Seconds, const std::string& File) {
   char seconds[32];

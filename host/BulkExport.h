@@ -4,6 +4,7 @@
 // The run itself is carried out inside the plug-in (src/boundary/UserRun.h,
 // action "bulk").
 
+#include <atomic>
 #include <csignal>
 #include <string>
 
@@ -20,7 +21,7 @@ class TCancelOnSignals {
   TCancelOnSignals(const TCancelOnSignals&) = delete;
   TCancelOnSignals& operator=(const TCancelOnSignals&) = delete;
 
-  const volatile std::sig_atomic_t* Flag() const;
+  const std::atomic<bool>* Flag() const;
 
  private:
   struct sigaction FPreviousInt {};

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <cstring>
 #include <iostream>
 #include <set>
@@ -17,6 +18,7 @@
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/UIDriver.h"
 #include "src/controls/KwRadioGroup.h"
+#include "src/format/VRBaseFmtF.h"
 #include "src/report/SelectPnl.h"
 #include "src/report/SelectPnlParts.h"
 #include "src/report/VRBaseOptF.h"
@@ -54,6 +56,53 @@ class TRecordingUIDriver : public TUIDriver {
 
  private:
   TUIDriver& FNext;
+};
+
+// The run's progress as one line on the terminal: pages generated and
+// written. It is rewritten at most ten times a second (a bulk run makes
+// thousands of pages a second) and shows the last counts when it goes.
+class TProgressLine {
+ public:
+  TProgressLine() = default;
+  TProgressLine(const TProgressLine&) = delete;
+  TProgressLine& operator=(const TProgressLine&) = delete;
+  ~TProgressLine() {
+    if (FPending) Show();
+    if (FShown) std::cerr << std::endl;
+  }
+
+  // Stage "generated" or "written"; Total 0 when not known.
+  void Tell(const char* Stage, int Done, int Total) {
+    if (std::strcmp(Stage, "written") == 0) {
+      FWritten = Done;
+      FTotal = Total;
+    } else {
+      FGenerated = Done;
+    }
+    const auto Now = std::chrono::steady_clock::now();
+    if (FShown && Now - FLastShown < std::chrono::milliseconds(100)) {
+      FPending = true;
+      return;
+    }
+    FLastShown = Now;
+    Show();
+  }
+
+ private:
+  void Show() {
+    std::cerr << "\rpages generated: " << FGenerated;
+    if (FWritten > 0) {
+      std::cerr << ", written: " << FWritten;
+      if (FTotal > 0) std::cerr << "/" << FTotal;
+    }
+    std::cerr << "   " << std::flush;
+    FShown = true;
+    FPending = false;
+  }
+
+  int FGenerated = 0, FWritten = 0, FTotal = 0;
+  bool FShown = false, FPending = false;
+  std::chrono::steady_clock::time_point FLastShown;
 };
 
 // Why a setting could not be made; the run stops before any button.
@@ -171,19 +220,24 @@ std::set<AnsiString> FilesIn(const AnsiString& Folder) {
 void RunBulk(TfrmVRBaseOpt& Window, const TUserRunRequest& Request, TUserRunResult& Result) {
   if (Request.Target.empty()) throw ESettingRefused("the bulk run needs the name of its PDF file");
   TButton* Button = Request.CountPrints ? Window.btnOk : Window.btnPreview;
-  if (!CanPress(Button)) throw ESettingRefused(AnsiString(Request.CountPrints ? "btnOk" : "btnPreview") + " cannot be pressed");
-  TReportPdfJob Job;
-  Job.FileName = Request.Target;
-  Job.CountPrints = Request.CountPrints;
-  Job.OnProgress = Window.OnRunProgress;
-  if (const volatile std::sig_atomic_t* Flag = Request.CancelFlag) Job.Cancelled = [Flag] { return *Flag != 0; };
-  const TReportPdfResult Pdf = Window.RunReportToPdf(Job);
-  Result.Done = Pdf.Done;
+  if (!CanPress(Button))
+    throw ESettingRefused(AnsiString(Request.CountPrints ? "btnOk" : "btnPreview") + " cannot be pressed");
+  TPdfRunOptions Options;
+  Options.CountPrints = Request.CountPrints;
+  Options.Cancel = Request.CancelFlag;
+  if (auto Progress = Window.OnRunProgress)
+    Options.OnProgress = [Progress](int Generated, int Written) {
+      Progress("generated", Generated, 0);
+      Progress("written", Written, 0);
+    };
+  const TPdfRunResult Pdf = Window.RunReportToPdf(Request.Target, Options);
+  Result.Done = Pdf.Completed;
   Result.Vouchers = Pdf.Vouchers;
-  Result.Bytes = Pdf.Bytes;
-  Result.Cancelled = Pdf.Cancelled;
-  if (Pdf.Cancelled) Result.Reason = "cancelled";
-  if (Pdf.Done) Result.Files.push_back(Request.Target);
+  Result.Bytes = static_cast<int64_t>(Pdf.Bytes);
+  // Not completed with the flag set: stopped by it, not by a refusal.
+  Result.Cancelled = !Pdf.Completed && Request.CancelFlag && Request.CancelFlag->load();
+  if (Result.Cancelled) Result.Reason = "cancelled";
+  if (Pdf.Completed) Result.Files.push_back(Request.Target);
 }
 
 }  // namespace
@@ -195,25 +249,13 @@ TUserRunResult RunAsUser(TfrmVRBaseOpt& Window, const TUserRunRequest& Request) 
   const bool ShowProgress = Request.Progress && isatty(STDERR_FILENO);
   Window.LastStatement.clear();
   Window.LastPageCount = 0;
-  // One line on the terminal, rewritten as the pages come.
-  bool ProgressShown = false;
+  TProgressLine Line;
   struct TProgressScope {
     TfrmVRBaseOpt& Window;
-    bool& Shown;
-    ~TProgressScope() {
-      Window.OnRunProgress = nullptr;
-      if (Shown) std::cerr << std::endl;
-    }
-  } Scope{Window, ProgressShown};
+    ~TProgressScope() { Window.OnRunProgress = nullptr; }
+  } Scope{Window};
   if (ShowProgress)
-    Window.OnRunProgress = [&ProgressShown, Generated = 0, Written = 0](const char* Stage, int Done,
-                                                                        int Total) mutable {
-      (std::strcmp(Stage, "written") == 0 ? Written : Generated) = Done;
-      std::cerr << "\rpages generated: " << Generated;
-      if (Written > 0) std::cerr << ", written: " << Written << "/" << Total;
-      std::cerr << "   " << std::flush;
-      ProgressShown = true;
-    };
+    Window.OnRunProgress = [&Line](const char* Stage, int Done, int Total) { Line.Tell(Stage, Done, Total); };
   // A bulk run uses the window without leaving it shown: the window system
   // needs it shown for the focus to move (and the exit checks to run) as
   // the conditions are typed, so it is shown for the run and hidden again.

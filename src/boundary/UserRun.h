@@ -28,10 +28,10 @@
 //     count prints  bulk: true counts the vouchers as printed, as printing
 //               does; otherwise nothing is counted
 //     cancel flag   bulk: the address (a whole number; 0 none) of the
-//               host's std::sig_atomic_t that the host sets, from a signal
-//               handler for instance, to stop the run; read between pages.
-//               The plug-in runs in the host's process, so the address is
-//               the host's own.
+//               host's std::atomic<bool> (lock-free, so a signal handler may
+//               set it) that the host sets to stop the run; read between
+//               pages. The plug-in runs in the host's process, so the
+//               address is the host's own.
 //   answer  [done, reason, messages, statement, pages, files, vouchers,
 //            bytes, cancelled]
 //     done       true when the pages were printed, shown or written
@@ -49,7 +49,7 @@
 // reads as if they held their defaults, so hosts and plug-ins of either age
 // understand each other (an older plug-in refuses the bulk action by name).
 
-#include <csignal>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -72,7 +72,7 @@ struct TUserRunRequest {
   bool Progress = false;
   AnsiString Target;  // bulk
   bool CountPrints = false;
-  const volatile std::sig_atomic_t* CancelFlag = nullptr;
+  const std::atomic<bool>* CancelFlag = nullptr;
 };
 
 struct TUserRunResult {

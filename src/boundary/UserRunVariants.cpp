@@ -54,7 +54,7 @@ TUserRunRequest UserRunRequestFromVariant(const Variant& Request) {
   Result.CountPrints = High >= 7 && Request.GetElement({7}).AsBoolean();
   if (High >= 8)
     Result.CancelFlag =
-        reinterpret_cast<const volatile std::sig_atomic_t*>(static_cast<uintptr_t>(Request.GetElement({8}).AsInt64()));
+        reinterpret_cast<const std::atomic<bool>*>(static_cast<uintptr_t>(Request.GetElement({8}).AsInt64()));
   return Result;
 }
 

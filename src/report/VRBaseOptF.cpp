@@ -13,6 +13,7 @@
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/Numbers.h"
@@ -827,12 +828,15 @@ bool TfrmVRBaseOpt::RunReportToFiles(const AnsiString& OutputName, const AnsiStr
   return Result;
 }
 
-TReportPdfResult TfrmVRBaseOpt::RunReportToPdf(const TReportPdfJob& Job) {
+TPdfRunResult TfrmVRBaseOpt::RunReportToPdf(const AnsiString& FileName, const TPdfRunOptions& Options) {
   AnsiString Sql;
   if (!WindowStatement(Sql) || LoadFormatWindow(Sql, BulkPacketRows) != 1) return {};
-  TReportPdfResult Result;
+  TPdfRunResult Result;
   try {
-    Result = GenerateReportPdf(*FormatWindow, Job);
+    const AnsiString Folder = ExtractFilePath(ExpandFileName(FileName));
+    if (!ForceDirectories(Folder))
+      throw EFCreateError("Cannot create the folder \"" + Folder + "\". " + SysErrorMessage(GetLastOSError()));
+    Result = FormatWindow->GenerateToPdf(FileName, Options);
     LastPageCount = Result.Pages;
   } catch (const Exception& E) {
     ReleaseFormatWindow();

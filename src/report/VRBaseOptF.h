@@ -13,7 +13,6 @@
 
 #include "platform/rtl/StringList.h"
 #include "src/format/VRFormatOwner.h"
-#include "src/report/ReportPdf.h"
 #include "src/framework/BaseGene.h"
 
 class TComboBox;
@@ -23,6 +22,8 @@ class TMemo;
 class TPrintDialog;
 class TfrmVRBaseFmt;
 struct TPageOutputClass;
+struct TPdfRunOptions;
+struct TPdfRunResult;
 
 class TfrmVRBaseOpt : public TfrmBaseGene, public IVRFormatOwner {
   KW_DECLARE_CLASS(TfrmVRBaseOpt, TfrmBaseGene)
@@ -140,12 +141,13 @@ class TfrmVRBaseOpt : public TfrmBaseGene, public IVRFormatOwner {
   // pages were written.
   bool RunReportToFiles(const AnsiString& OutputName, const AnsiString& Target, int Dpi);
   // The bulk run: the pages for the window's own conditions, as a print run
-  // collects them, written as one PDF document (src/report/ReportPdf.h); the
-  // rows come in packets of BulkPacketRows. Not done (Done false) when the
-  // conditions are incomplete, no rows come or the job was cancelled; the
-  // window showed why, as a print run does. Raises nothing: a failure is
-  // shown as an error.
-  TReportPdfResult RunReportToPdf(const TReportPdfJob& Job);
+  // collects them, written as one vector PDF document FileName (its folder
+  // made when missing) by the layout window's GenerateToPdf; the rows come
+  // in packets of BulkPacketRows. Not completed when the conditions are
+  // incomplete, no rows come or the run was cancelled; the window showed
+  // why, as a print run does. Raises nothing: a failure is shown as an
+  // error.
+  TPdfRunResult RunReportToPdf(const AnsiString& FileName, const TPdfRunOptions& Options);
   static constexpr int BulkPacketRows = 5000;
 
   // Stores the layout class and reloads the layout list.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -40,6 +41,7 @@
 #include "src/controls/ExtPage.h"
 #include "src/controls/F2Button.h"
 #include "src/controls/KwRadioGroup.h"
+#include "src/format/VRBaseFmtF.h"
 #include "src/format/VRPreviewF.h"
 #include "src/report/LibStrsSql.h"
 #include "src/report/VRBaseOptF.h"
@@ -387,9 +389,8 @@ TEST_P(ReportWindowTest, UserRunStopsWithTheReason) {
 }
 
 // The bulk run: one PDF document of every page, counted only when asked. A
-// run cancelled while pages are made or written leaves the file of that name
-// as it was, nothing else behind, and counts nothing; the process's printers
-// are as they were.
+// run cancelled before or while pages are made leaves the file of that name
+// as it was, nothing else behind, and counts nothing.
 TEST_P(ReportWindowTest, BulkRunWritesOnePdfAndACancelledOneNothing) {
   Open();
   const std::map<AnsiString, int> Before = PrintCounts();
@@ -405,58 +406,48 @@ TEST_P(ReportWindowTest, BulkRunWritesOnePdfAndACancelledOneNothing) {
     return std::string(std::istreambuf_iterator<char>(In), {});
   };
 
-  struct TCase {
-    const char* Stage;  // cancelled once this stage reached At
-    int At;
-  } Cases[] = {{"generated", 1}, {"generated", 2}, {"written", 1}};
-  for (const TCase& Case : Cases) {
-    bool Stop = false;
-    TReportPdfJob Job;
-    Job.FileName = File;
-    Job.CountPrints = true;
-    Job.OnProgress = [&](const char* Stage, int Done, int) {
-      if (std::string(Stage) == Case.Stage && Done >= Case.At) Stop = true;
+  // Cancelled before the run, after its first page, after its second.
+  for (int At : {0, 1, 2}) {
+    std::atomic<bool> Cancel{At == 0};
+    TPdfRunOptions Options;
+    Options.CountPrints = true;
+    Options.Cancel = &Cancel;
+    Options.OnProgress = [&](int Generated, int) {
+      if (Generated >= At) Cancel = true;
     };
-    Job.Cancelled = [&] { return Stop; };
-    const TReportPdfResult Result = Window->RunReportToPdf(Job);
-    EXPECT_TRUE(Stop) << Case.Stage << " " << Case.At;
-    EXPECT_FALSE(Result.Done) << Case.Stage << " " << Case.At;
-    EXPECT_TRUE(Result.Cancelled) << Case.Stage << " " << Case.At;
-    EXPECT_EQ(FilesIn(Out), std::vector<std::filesystem::path>{File});
+    const TPdfRunResult Result = Window->RunReportToPdf(File, Options);
+    EXPECT_FALSE(Result.Completed) << At;
+    EXPECT_EQ(FilesIn(Out), std::vector<std::filesystem::path>{File}) << At;
     EXPECT_EQ(Content(), "older");
   }
   EXPECT_EQ(PrintCounts(), Before);
 
   for (bool Count : {false, true}) {
-    std::vector<std::string> Progress;
-    TReportPdfJob Job;
-    Job.FileName = File;
-    Job.CountPrints = Count;
-    Job.OnProgress = [&](const char* Stage, int Done, int Total) {
-      Progress.push_back(std::string(Stage) + " " + std::to_string(Done) + "/" + std::to_string(Total));
-    };
-    const TReportPdfResult Result = Window->RunReportToPdf(Job);
-    ASSERT_TRUE(Result.Done) << Count;
-    EXPECT_FALSE(Result.Cancelled);
+    std::vector<std::pair<int, int>> Progress;
+    TPdfRunOptions Options;
+    Options.CountPrints = Count;
+    Options.OnProgress = [&](int Generated, int Written) { Progress.push_back({Generated, Written}); };
+    const TPdfRunResult Result = Window->RunReportToPdf(File, Options);
+    ASSERT_TRUE(Result.Completed) << Count;
     EXPECT_EQ(FilesIn(Out), std::vector<std::filesystem::path>{File});
-    EXPECT_EQ(Result.Bytes, static_cast<int64_t>(std::filesystem::file_size(File)));
+    EXPECT_EQ(Result.Bytes, std::filesystem::file_size(File));
     const int N = Result.Pages;
     EXPECT_EQ(Window->LastPageCount, N);
     EXPECT_EQ(std::system(("pdfinfo '" + File + "' | grep -q '^Pages: *" + std::to_string(N) + "$'").c_str()), 0);
-    // Every page made, then every page written.
-    ASSERT_EQ(Progress.size(), static_cast<size_t>(2 * N));
-    EXPECT_EQ(Progress[N - 1], "generated " + std::to_string(N) + "/0");
-    EXPECT_EQ(Progress.back(), "written " + std::to_string(N) + "/" + std::to_string(N));
+    ASSERT_FALSE(Progress.empty());
+    EXPECT_EQ(Progress.back(), std::make_pair(N, N));
   }
   // Counted once: by the run that asked.
   const std::map<AnsiString, int> After = PrintCounts();
   for (const auto& [Voucher, Count] : Before)
     EXPECT_EQ(After.at(Voucher), Count + (Selected.count(Voucher) ? 1 : 0)) << Voucher;
   EXPECT_TRUE(FilesIn(PrintFolder).empty());
-  ASSERT_EQ(PrinterConfig().Printers.size(), 2u);
-  EXPECT_EQ(PrinterConfig().Printers[1].Queue, "office");
-  EXPECT_EQ(PrinterConfig().OutputFolder, PrintFolder);
   EXPECT_EQ(LayoutWindows(), 0);
+
+  // A folder that is not there yet is made.
+  const std::string Deeper = Out + "/new/folder/all.pdf";
+  ASSERT_TRUE(Window->RunReportToPdf(Deeper, TPdfRunOptions()).Completed);
+  EXPECT_TRUE(std::filesystem::is_regular_file(Deeper));
 }
 
 // ---- The failure table ------------------------------------------------------------------

@@ -86,8 +86,9 @@ Commands:
                          in FILE". --count-prints counts the vouchers as
                          printed, as printing does; otherwise nothing is
                          counted. SIGINT or SIGTERM (Ctrl+C) stops the run
-                         between pages: no FILE is left ("kwhost: cancelled",
-                         exit code 7); a second one ends kwhost at once
+                         between pages: no FILE is written, an older one
+                         stays ("kwhost: cancelled", exit code 7); a second
+                         one ends kwhost at once
 
 Values and arguments: true, false, null, whole numbers, [a,b,...] arrays
 (nested), "quoted text"; anything else is text.

@@ -16,6 +16,7 @@
 #include "appserver/SqlBackend.h"
 #include "host/AnswerUIDriver.h"
 #include "host/HostManager.h"
+#include "host/HostUIBridge.h"
 #include "platform/com/ComObj.h"
 #include "platform/rtl/AnsiText.h"
 #include "platform/rtl/CodePages.h"
@@ -587,11 +588,15 @@ int Main(int Argc, char** Argv) {
     RegisterHostManager(settings);
     Variant host = CreateOleObject(HostClassName);
 
+    // The plug-in's own questions and windows go to this driver too; the
+    // bridge outlives the controller, which takes it back when destroyed.
+    THostUIBridge bridge(driver, std::cerr);
     std::unique_ptr<TDLLBaseController, TControllerDelete> ctrl(getController());
     if (!ctrl) {
       std::cerr << "kwhost: GetController answered no controller" << std::endl;
       return exNoPlugin;
     }
+    ctrl->SetUIBridge(&bridge);
     if (O.Verbose) std::cout << "controller: " << ctrl->ClassName() << std::endl;
     ctrl->Host = host;
     ctrl->OnNotify = TDLLNotifyEvent(&TRun::OnNotify, &run);

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "host/AnswerUIDriver.h"
-#include "host/PreviewCommands.h"
+#include "platform/qr/PreviewCommands.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/Files.h"
 #include "src/format/VRPreviewF.h"

@@ -58,6 +58,8 @@ TEST(PreviewCommands, ParsedInAnyCaseAndRefusedWhenMalformed) {
       {"export PDF", true, TPreviewCommand::Export, 0, "pdf"},
       {"fax Head Office", true, TPreviewCommand::Fax, 0, "Head Office"},
       {"close", true, TPreviewCommand::Close, 0, ""},
+      {"fax", true, TPreviewCommand::Fax, 0, ""},
+      {"zoom Page", true, TPreviewCommand::ZoomToPage, 0, ""},
       {"zoom", false, TPreviewCommand::Close, 0, ""},
       {"zoom big", false, TPreviewCommand::Close, 0, ""},
       {"page 0", false, TPreviewCommand::Close, 0, ""},
@@ -72,6 +74,12 @@ TEST(PreviewCommands, ParsedInAnyCaseAndRefusedWhenMalformed) {
     EXPECT_EQ(Command->Action, c.Action) << c.Text;
     EXPECT_EQ(Command->Number, c.Number) << c.Text;
     EXPECT_EQ(Command->Argument, c.Argument) << c.Text;
+    // A command crosses to a window of another module as its text.
+    std::optional<TPreviewCommand> Again = ParsePreviewCommand(PreviewCommandText(*Command));
+    ASSERT_TRUE(Again) << c.Text << " -> " << PreviewCommandText(*Command);
+    EXPECT_EQ(Again->Action, Command->Action) << c.Text;
+    EXPECT_EQ(Again->Number, Command->Number) << c.Text;
+    EXPECT_EQ(Again->Argument, Command->Argument) << c.Text;
   }
   TAnswerUIDriver Driver(std::cerr);
   EXPECT_THROW(Driver.LoadAnswers("preview => zoom in\n", "answers"), EAnswerFileError);

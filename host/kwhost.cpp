@@ -92,8 +92,8 @@ Options:
   --product-id N         the host's ProductID (default 1)
   --messages FILE        the host's message catalogue from FILE instead of the
                          built-in one (same format as host/messages/messages.txt)
-  --answers FILE         answers for the host's questions (pick lists, dates,
-                         messages); see docs/host.md
+  --answers FILE         answers for the questions of the host and the plug-in
+                         (pick lists, dates, messages); see docs/host.md
   --strict               a question the answers file does not answer fails the run
   --preview-folder DIR   each turn of a preview window writes the page shown
                          there as preview-NNN.png; the window's commands come

@@ -354,6 +354,11 @@ class KwhostBridge : public KwhostRun {
     args.insert(args.begin(), Options.begin(), Options.end());
     return Run(args);
   }
+  // The page count of "done: N pages".
+  static std::string PagesDone(const TProcess& P) {
+    const size_t at = P.Out.find("done: ");
+    return at == std::string::npos ? std::string("?") : std::to_string(std::stoi(P.Out.substr(at + 6)));
+  }
   // Where the preview's export puts the files: the user's folder.
   static std::filesystem::path UserFolder() { return Folder / "install" / "c_data" / "DS"; }
 };
@@ -392,9 +397,7 @@ TEST_F(KwhostBridge, ThePreviewRunsTheAnswersCommandsAndLeavesAPictureEachTurn) 
       "preview => close\n",
       {"--preview-folder", shown.string()});
   ASSERT_EQ(p.Exit, 0) << p.Out << p.Err;
-  const size_t doneAt = p.Out.find("done: ");
-  ASSERT_NE(doneAt, std::string::npos) << p.Out;
-  const std::string pages = std::to_string(std::stoi(p.Out.substr(doneAt + 6)));
+  const std::string pages = PagesDone(p);
   auto turn = [&](int Page, int Zoom, int Turn, const std::string& Command) {
     return "[Preview] 凭证预览 page " + std::to_string(Page) + "/" + pages + " zoom " + std::to_string(Zoom) +
            ", picture " + (shown / ("preview-00" + std::to_string(Turn) + ".png")).string() + " -> " + Command;
@@ -459,6 +462,19 @@ TEST_F(KwhostBridge, ThePluginsQuestionsFollowTheRulesAndStrictness) {
     EXPECT_NE(p.Out.find("done: "), std::string::npos) << c.Name << "\n" << p.Out;
   }
   std::filesystem::remove_all(UserFolder());
+
+  // The print button's printer dialog, asked from inside the preview's turn,
+  // is answered by kwhost's driver too; then the pages print.
+  const std::filesystem::path printed = Folder / "printed-from-preview";
+  std::filesystem::create_directories(printed);
+  setenv("KW_PRINT_FOLDER", printed.c_str(), 1);
+  TProcess print = Preview("preview => print\npreview => close\n");
+  unsetenv("KW_PRINT_FOLDER");
+  EXPECT_EQ(print.Exit, 0) << print.Err;
+  ExpectInOrder(print.Err, {"[Preview] 凭证预览 page 1/" + PagesDone(print) + " zoom 100 -> print",
+                            "[Printer setup] default printer -> defaults"});
+  EXPECT_EQ(FilesIn(printed).size(), 1u);
+  std::filesystem::remove_all(printed);
 }
 
 TEST_F(Kwhost, APluginWithoutTheExportIsRefused) {

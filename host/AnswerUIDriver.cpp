@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "host/PreviewCommands.h"
+#include "platform/qr/PreviewCommands.h"
 #include "platform/qr/QRPreview.h"
 #include "platform/vcl/Forms.h"
 #include "platform/rtl/AnsiText.h"
@@ -220,12 +220,23 @@ AnsiString TAnswerUIDriver::NextPreviewCommand(const AnsiString& Caption, const 
 TModalResult TAnswerUIDriver::RunModal(TCustomForm& Form, const TModalRequest& Request) {
   TQRPreview* Preview = PreviewControl(Form);
   if (!Preview) return TConsoleUIDriver::RunModal(Form, Request);
+  TFormPreviewWindow Window(Form, *Preview);
+  return RunWindowTurn(Request, &Window);
+}
+
+TModalResult TAnswerUIDriver::RunWindowTurn(const TModalRequest& Request, TPreviewWindow* Preview) {
+  if (!Preview) {
+    // What the console driver does with a window it cannot act on.
+    Write("Window", Request.Caption.empty() ? Request.ClassName : Request.Caption + " (" + Request.ClassName + ")",
+          "Cancel");
+    return mrCancel;
+  }
   ++FPreviewTurn;
-  AnsiString Shown = DescribePreview(*Preview);
+  AnsiString Shown = Preview->Describe();
   if (!FPreviewFolder.empty() && ForceDirectories(FPreviewFolder)) {
     const AnsiString Picture =
         IncludeTrailingPathDelimiter(FPreviewFolder) + "preview-" + Format("%.3d", {FPreviewTurn}) + ".png";
-    if (WritePreviewPicture(*Preview, Picture)) {
+    if (Preview->WritePicture(Picture)) {
       FPreviewPictures.push_back(Picture);
       Shown += ", picture " + Picture;
     }
@@ -238,7 +249,7 @@ TModalResult TAnswerUIDriver::RunModal(TCustomForm& Form, const TModalRequest& R
     return mrNone;
   }
   Write("Preview", Request.Caption + " " + Shown, Trim(Text));
-  const AnsiString Why = ApplyPreviewCommand(Form, *Command);
+  const AnsiString Why = Preview->Apply(*Command);
   if (Why.empty()) return mrNone;
   Write("Preview", Request.Caption, "not done: " + Why);
   // A window that cannot be closed through its button is closed all the same.

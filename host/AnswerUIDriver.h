@@ -11,7 +11,7 @@
 // question of its kind whose title or text contains PATTERN (no pattern:
 // every question of the kind); the first rule that matches wins and stays
 // for later questions. Preview rules are the exception: each is one command
-// in the report's preview window (host/PreviewCommands.h), used once, in
+// in the report's preview window (platform/qr/PreviewCommands.h), used once, in
 // the order of the file, for a preview whose caption contains PATTERN.
 // ANSWER: for a message the name of a button (OK, Cancel, Yes, No, Abort,
 // Retry, Ignore, All, NoToAll, YesToAll); for an input box the text; for a
@@ -35,6 +35,8 @@
 #include "platform/rtl/AnsiStrings.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/UIDriver.h"
+
+class TPreviewWindow;
 
 KW_DECLARE_EXCEPTION(EAnswerFileError, Exception)
 
@@ -65,6 +67,10 @@ class TAnswerUIDriver : public TConsoleUIDriver {
   // A preview window: one command a turn; other windows as the console
   // driver (cancelled).
   TModalResult RunModal(TCustomForm& Form, const TModalRequest& Request) override;
+  // One turn of a modal window that may live in another module (a plug-in's
+  // windows, host/HostUIBridge.h): Preview is the window as a preview
+  // window, nullptr for any other window, which is cancelled.
+  TModalResult RunWindowTurn(const TModalRequest& Request, TPreviewWindow* Preview);
 
  private:
   enum class TKind { Message, Input, Pick, File, Preview };

@@ -18,6 +18,7 @@
 #include "host/AnswerUIDriver.h"
 #include "host/BulkExport.h"
 #include "host/HostManager.h"
+#include "host/HostUIBridge.h"
 #include "platform/com/ComObj.h"
 #include "platform/rtl/AnsiText.h"
 #include "platform/rtl/CodePages.h"
@@ -107,8 +108,8 @@ Options:
   --product-id N         the host's ProductID (default 1)
   --messages FILE        the host's message catalogue from FILE instead of the
                          built-in one (same format as host/messages/messages.txt)
-  --answers FILE         answers for the host's questions (pick lists, dates,
-                         messages); see docs/host.md
+  --answers FILE         answers for the questions of the host and the plug-in
+                         (pick lists, dates, messages); see docs/host.md
   --strict               a question the answers file does not answer fails the run
   --preview-folder DIR   each turn of a preview window writes the page shown
                          there as preview-NNN.png; the window's commands come
@@ -632,11 +633,15 @@ int Main(int Argc, char** Argv) {
     RegisterHostManager(settings);
     Variant host = CreateOleObject(HostClassName);
 
+    // The plug-in's own questions and windows go to this driver too; the
+    // bridge outlives the controller, which takes it back when destroyed.
+    THostUIBridge bridge(driver, std::cerr);
     std::unique_ptr<TDLLBaseController, TControllerDelete> ctrl(getController());
     if (!ctrl) {
       std::cerr << "kwhost: GetController answered no controller" << std::endl;
       return exNoPlugin;
     }
+    ctrl->SetUIBridge(&bridge);
     if (O.Verbose) std::cout << "controller: " << ctrl->ClassName() << std::endl;
     ctrl->Host = host;
     ctrl->OnNotify = TDLLNotifyEvent(&TRun::OnNotify, &run);

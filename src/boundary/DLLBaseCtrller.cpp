@@ -1,6 +1,7 @@
 #include "src/boundary/DLLBaseCtrller.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "src/boundary/BridgedUIDriver.h"
 
 TDLLControllerClass DLLControllerClass = nullptr;
 
@@ -9,6 +10,8 @@ namespace {
 [[noreturn]] void AbstractCall() { throw EAbstractError("Abstract Error"); }
 
 }  // namespace
+
+TDLLBaseController::~TDLLBaseController() { ReleaseUIBridge(this); }
 
 void TDLLBaseController::GetVersion(WideString&) { AbstractCall(); }
 int32_t TDLLBaseController::GetVisible() { AbstractCall(); }
@@ -35,3 +38,5 @@ void TDLLBaseController::Notify(int32_t Code) {
 void TDLLBaseController::CloseFormatWindow() {}
 
 int32_t TDLLBaseController::RunAsUser(Variant, Variant&) { return -1; }
+
+void TDLLBaseController::SetUIBridge(IUIBridge* Bridge) { InstallUIBridge(Bridge, this); }

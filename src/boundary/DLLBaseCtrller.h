@@ -14,6 +14,7 @@
 #include "platform/rtl/Object.h"
 #include "platform/rtl/Variant.h"
 #include "platform/vcl/Events.h"
+#include "src/boundary/UIBridge.h"
 
 class TDLLBaseController;
 
@@ -41,7 +42,8 @@ class TDLLBaseController : public TObject {
   TDLLBaseController() = default;
   TDLLBaseController(const TDLLBaseController&) = delete;
   TDLLBaseController& operator=(const TDLLBaseController&) = delete;
-  ~TDLLBaseController() override = default;
+  // Takes back the host's UI driver when this controller handed it over.
+  ~TDLLBaseController() override;
 
   // ---- The 18 operations, in slot order ------------------------------------
   // 0: the window's version stamp; Result is left as it was without a window.
@@ -87,6 +89,14 @@ class TDLLBaseController : public TObject {
   // describes Request and Answer): 0 done, -1 not done (Answer says why).
   // The base has no window: -1, Answer untouched.
   virtual int32_t RunAsUser(Variant Request, Variant& Answer);
+  // 19: hands the host's UI driver to the plug-in (src/boundary/UIBridge.h):
+  // from then on every message box, question and modal window of the
+  // plug-in is answered by Bridge instead of the plug-in's own console
+  // driver. nullptr gives the plug-in its own driver back, and so does
+  // destroying this controller; Bridge must live until one of the two. The
+  // driver belongs to the plug-in as a whole: a later call, by any
+  // controller, replaces it.
+  virtual void SetUIBridge(IUIBridge* Bridge);
 
   // ---- Fields, in order -------------------------------------------------------
   // The host's automation object, written by the host before Open.

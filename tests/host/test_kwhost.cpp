@@ -608,6 +608,143 @@ TEST_F(KwhostBulk, ACancelledRunLeavesNoFileBehind) {
   std::filesystem::remove_all(Folder / "cancelled");
 }
 
+// ---- The plug-in's own questions and windows, answered by kwhost's driver ----------------
+
+class KwhostBridge : public KwhostRun {
+ protected:
+  // A preview run of the vouchers of one type with an answers file of Rules.
+  static TProcess Preview(const std::string& Rules, std::vector<std::string> Options = {}) {
+    const std::filesystem::path answers = Folder / "answers.txt";
+    std::ofstream(answers) << Rules;
+    Options.insert(Options.end(), {"--answers", answers.string()});
+    std::vector<std::string> args =
+        KwhostRun::Run(std::vector<std::string>{"edtTC001=A2"}, std::vector<std::string>{"--preview"});
+    args.insert(args.begin(), Options.begin(), Options.end());
+    return Run(args);
+  }
+  // The page count of "done: N pages".
+  static std::string PagesDone(const TProcess& P) {
+    const size_t at = P.Out.find("done: ");
+    return at == std::string::npos ? std::string("?") : std::to_string(std::stoi(P.Out.substr(at + 6)));
+  }
+  // Where the preview's export puts the files: the user's folder.
+  static std::filesystem::path UserFolder() { return Folder / "install" / "c_data" / "DS"; }
+};
+
+// Width and height of a PNG picture, and whether it shows anything dark.
+struct TPicture {
+  unsigned Width = 0, Height = 0;
+  bool Inked = false;
+};
+
+TPicture ReadPicture(const std::filesystem::path& File) {
+  TPicture picture;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, File.c_str())) return picture;
+  image.format = PNG_FORMAT_GRAY;
+  std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return picture;
+  picture.Width = image.width;
+  picture.Height = image.height;
+  picture.Inked = std::any_of(pixels.begin(), pixels.end(), [](unsigned char p) { return p < 128; });
+  return picture;
+}
+
+// The loaded plug-in's preview window is run a command a turn from the
+// answers file: each turn leaves a picture of the page shown, a refused
+// command says why, and the export's question is answered by its rule.
+TEST_F(KwhostBridge, ThePreviewRunsTheAnswersCommandsAndLeavesAPictureEachTurn) {
+  const std::filesystem::path shown = Folder / "shown";
+  TProcess p = Preview(
+      "preview => previous\n"
+      "preview => next\n"
+      "preview => zoom 150\n"
+      "preview => export pdf\n"
+      "message 转出文件为 => No\n"
+      "preview => close\n",
+      {"--preview-folder", shown.string()});
+  ASSERT_EQ(p.Exit, 0) << p.Out << p.Err;
+  const std::string pages = PagesDone(p);
+  auto turn = [&](int Page, int Zoom, int Turn, const std::string& Command) {
+    return "[Preview] 凭证预览 page " + std::to_string(Page) + "/" + pages + " zoom " + std::to_string(Zoom) +
+           ", picture " + (shown / ("preview-00" + std::to_string(Turn) + ".png")).string() + " -> " + Command;
+  };
+  ExpectInOrder(p.Err, {turn(1, 100, 1, "previous"), "[Preview] 凭证预览 -> not done: btnPreviousPage cannot be pressed now",
+                        turn(1, 100, 2, "next"), turn(2, 100, 3, "zoom 150"), turn(2, 150, 4, "export pdf")});
+  const size_t question = p.Err.find("[Message] 转出文件为：");
+  ASSERT_NE(question, std::string::npos) << p.Err;
+  EXPECT_NE(p.Err.find(" -> No\n", question), std::string::npos) << p.Err;
+  ExpectInOrder(p.Err.substr(question), {turn(2, 150, 5, "close")});
+  // Answered No: the exported file is not opened.
+  EXPECT_EQ(p.Err.find("[Shell]"), std::string::npos) << p.Err;
+
+  // A picture each turn, at the zoom shown.
+  const std::vector<std::filesystem::path> pictures = FilesIn(shown);
+  ASSERT_EQ(pictures.size(), 5u);
+  std::vector<TPicture> read;
+  for (const auto& file : pictures) {
+    read.push_back(ReadPicture(file));
+    EXPECT_TRUE(read.back().Inked) << file;
+  }
+  EXPECT_GT(read[0].Width, 500u);
+  EXPECT_EQ(read[3].Width, read[2].Width * 3 / 2);
+  EXPECT_EQ(read[3].Height, read[2].Height * 3 / 2);
+
+  // The export wrote the page shown, page 2, as a one-page PDF.
+  const std::vector<std::filesystem::path> exported = FilesIn(UserFolder());
+  ASSERT_EQ(exported.size(), 1u);
+  const std::string name = exported[0].filename().string();
+  EXPECT_EQ(name.substr(name.size() - 7), "002.pdf");
+  EXPECT_EQ(Output("pdfinfo " + Quote(exported[0].string()) + " | sed -n 's/^Pages: *//p'"), "1");
+  std::filesystem::remove_all(shown);
+  std::filesystem::remove_all(UserFolder());
+}
+
+// The plug-in's questions follow the answers file's rules, Enter without
+// one, and --strict fails the run when one has no answer.
+TEST_F(KwhostBridge, ThePluginsQuestionsFollowTheRulesAndStrictness) {
+  const std::string exportAndClose = "preview => export pdf\npreview => close\n";
+  struct TCase {
+    const char* Name;
+    std::string Rules;
+    bool Strict;
+    int Exit;
+    const char* Present;
+    const char* Absent;
+  } cases[] = {
+      {"rule Yes: the file is opened", exportAndClose + "message 转出文件为 => Yes\n", false, 0, "[Shell] OPEN ",
+       "no answer"},
+      {"rule No", exportAndClose + "message 转出文件为 => No\n", true, 0, "-> No\n", "[Shell]"},
+      {"no rule: Enter opens", exportAndClose, false, 0, "[Shell] OPEN ", "no answer"},
+      {"no rule, strict", exportAndClose, true, 6, "kwhost: no answer for Message: 转出文件为", "[Shell]"},
+      {"no commands, strict", "message 转出文件为 => No\n", true, 6,
+       "[Preview] 凭证预览 -> no answer given, cancelled", "export"},
+  };
+  for (const TCase& c : cases) {
+    TProcess p = Preview(c.Rules, c.Strict ? std::vector<std::string>{"--strict"} : std::vector<std::string>{});
+    EXPECT_EQ(p.Exit, c.Exit) << c.Name << "\n" << p.Err;
+    EXPECT_NE(p.Err.find(c.Present), std::string::npos) << c.Name << "\n" << p.Err;
+    EXPECT_EQ(p.Err.find(c.Absent), std::string::npos) << c.Name << "\n" << p.Err;
+    // The run itself was done: the preview was shown.
+    EXPECT_NE(p.Out.find("done: "), std::string::npos) << c.Name << "\n" << p.Out;
+  }
+  std::filesystem::remove_all(UserFolder());
+
+  // The print button's printer dialog, asked from inside the preview's turn,
+  // is answered by kwhost's driver too; then the pages print.
+  const std::filesystem::path printed = Folder / "printed-from-preview";
+  std::filesystem::create_directories(printed);
+  setenv("KW_PRINT_FOLDER", printed.c_str(), 1);
+  TProcess print = Preview("preview => print\npreview => close\n");
+  unsetenv("KW_PRINT_FOLDER");
+  EXPECT_EQ(print.Exit, 0) << print.Err;
+  ExpectInOrder(print.Err, {"[Preview] 凭证预览 page 1/" + PagesDone(print) + " zoom 100 -> print",
+                            "[Printer setup] default printer -> defaults"});
+  EXPECT_EQ(FilesIn(printed).size(), 1u);
+  std::filesystem::remove_all(printed);
+}
+
 TEST_F(Kwhost, APluginWithoutTheExportIsRefused) {
   // Any shared library that is not the plug-in.
   const std::string libc = "libc.so.6";

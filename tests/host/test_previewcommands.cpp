@@ -8,9 +8,13 @@
 #include <sstream>
 
 #include "host/AnswerUIDriver.h"
-#include "host/PreviewCommands.h"
+#include "host/HostUIBridge.h"
+#include "platform/qr/PreviewCommands.h"
+#include "platform/qr/QRPreview.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/Files.h"
+#include "platform/vcl/StdCtrls.h"
+#include "src/boundary/BridgedUIDriver.h"
 #include "src/format/VRPreviewF.h"
 #include "tests/appserver/appserver_fixture.h"
 #include "tests/format/preview_report.h"
@@ -58,6 +62,8 @@ TEST(PreviewCommands, ParsedInAnyCaseAndRefusedWhenMalformed) {
       {"export PDF", true, TPreviewCommand::Export, 0, "pdf"},
       {"fax Head Office", true, TPreviewCommand::Fax, 0, "Head Office"},
       {"close", true, TPreviewCommand::Close, 0, ""},
+      {"fax", true, TPreviewCommand::Fax, 0, ""},
+      {"zoom Page", true, TPreviewCommand::ZoomToPage, 0, ""},
       {"zoom", false, TPreviewCommand::Close, 0, ""},
       {"zoom big", false, TPreviewCommand::Close, 0, ""},
       {"page 0", false, TPreviewCommand::Close, 0, ""},
@@ -72,6 +78,12 @@ TEST(PreviewCommands, ParsedInAnyCaseAndRefusedWhenMalformed) {
     EXPECT_EQ(Command->Action, c.Action) << c.Text;
     EXPECT_EQ(Command->Number, c.Number) << c.Text;
     EXPECT_EQ(Command->Argument, c.Argument) << c.Text;
+    // A command crosses to a window of another module as its text.
+    std::optional<TPreviewCommand> Again = ParsePreviewCommand(PreviewCommandText(*Command));
+    ASSERT_TRUE(Again) << c.Text << " -> " << PreviewCommandText(*Command);
+    EXPECT_EQ(Again->Action, Command->Action) << c.Text;
+    EXPECT_EQ(Again->Number, Command->Number) << c.Text;
+    EXPECT_EQ(Again->Argument, Command->Argument) << c.Text;
   }
   TAnswerUIDriver Driver(std::cerr);
   EXPECT_THROW(Driver.LoadAnswers("preview => zoom in\n", "answers"), EAnswerFileError);
@@ -136,6 +148,38 @@ TEST_F(PreviewCommandsTest, TerminalTakesOverWhenTheAnswersEndAndStrictRunsClose
   Show(Strict, Report);
   ASSERT_EQ(Strict.Unanswered().size(), 1u);
   EXPECT_NE(Log().find("no answer given"), std::string::npos) << Log();
+}
+
+// A preview window seen through the UI bridge, here with both sides in one
+// program: what the window's button raises while the host's driver acts on
+// it does not pass through the host; the host hears why the command was not
+// done, and the exception comes out of the window's modal loop on the
+// window's own side.
+TEST_F(PreviewCommandsTest, WhatTheWindowRaisesComesOutOnItsOwnSide) {
+  std::unique_ptr<TForm> Window(CreateForm<TForm>(nullptr));
+  Window->SetCaption("Raising preview");
+  auto* Preview = new TQRPreview(Window.get());
+  Preview->SetName("QRPreview");
+  Preview->SetParent(Window.get());
+  auto* Next = new TButton(Window.get());
+  Next->SetName("btnNextPage");
+  Next->SetParent(Window.get());
+  Next->OnClick = TNotifyEvent([](void*, TObject*) { throw EInOutError("The disk is full", 28); }, nullptr);
+
+  TAnswerUIDriver Driver(Out);
+  Driver.LoadAnswers("preview => next\n", "answers");
+  THostUIBridge Bridge(Driver, Out);
+  TBridgedUIDriver Bridged(Bridge);
+  TUIDriverScope Use(Bridged);
+  try {
+    Window->ShowModal();
+    ADD_FAILURE() << "the window's exception was lost";
+  } catch (const EInOutError& E) {
+    EXPECT_EQ(E.Message, "The disk is full");
+  }
+  EXPECT_NE(Log().find("[Preview] Raising preview page 0/0 zoom 100 -> next\n"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("[Preview] Raising preview -> not done: the window raised an error\n"), std::string::npos) << Log();
+  EXPECT_FALSE(Window->Visible());
 }
 
 }  // namespace

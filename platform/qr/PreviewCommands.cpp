@@ -1,5 +1,6 @@
-#include "host/PreviewCommands.h"
+#include "platform/qr/PreviewCommands.h"
 
+#include <cassert>
 #include <vector>
 
 #include "platform/qr/QRPreview.h"
@@ -119,6 +120,26 @@ std::optional<TPreviewCommand> ParsePreviewCommand(const AnsiString& Text) {
 const char* PreviewCommandHelp() {
   return "next, previous, first, last, page N, zoom N, zoom page, zoom width, export bmp|jpg|gif|pdf, print, mail, "
          "fax [SERVER], close";
+}
+
+AnsiString PreviewCommandText(const TPreviewCommand& Command) {
+  switch (Command.Action) {
+    case TPreviewCommand::Next: return "next";
+    case TPreviewCommand::Previous: return "previous";
+    case TPreviewCommand::First: return "first";
+    case TPreviewCommand::Last: return "last";
+    case TPreviewCommand::Page: return "page " + IntToStr(Command.Number);
+    case TPreviewCommand::Zoom: return "zoom " + IntToStr(Command.Number);
+    case TPreviewCommand::ZoomToPage: return "zoom page";
+    case TPreviewCommand::ZoomToWidth: return "zoom width";
+    case TPreviewCommand::Export: return "export " + Command.Argument;
+    case TPreviewCommand::Print: return "print";
+    case TPreviewCommand::Mail: return "mail";
+    case TPreviewCommand::Fax: return Command.Argument.empty() ? AnsiString("fax") : "fax " + Command.Argument;
+    case TPreviewCommand::Close: return "close";
+  }
+  assert(false && "every preview command has a text");
+  return "close";
 }
 
 TQRPreview* PreviewControl(TCustomForm& Form) { return dynamic_cast<TQRPreview*>(Form.FindComponent("QRPreview")); }

@@ -33,6 +33,26 @@ class TTextDecoder {
   std::unordered_map<std::string, Variant, THash, std::equal_to<>> FCache;
 };
 
+// The same for the bytes of texts (no Variant made): ASCII texts as they
+// are, others converted once and remembered as TTextDecoder does.
+class TTextConverter {
+ public:
+  explicit TTextConverter(unsigned CodePage) : FCodePage(CodePage) {}
+  // The text in the code page, valid until the next call.
+  std::string_view Convert(const char* Utf8, std::size_t Length);
+
+ private:
+  struct THash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view S) const { return std::hash<std::string_view>()(S); }
+  };
+  unsigned FCodePage;
+  bool FRemember = true;
+  std::size_t FLookups = 0, FHits = 0;
+  std::unordered_map<std::string, AnsiString, THash, std::equal_to<>> FCache;
+  AnsiString FScratch;
+};
+
 // True when every byte is below 0x80.
 bool IsAsciiText(const char* S, std::size_t Length);
 
@@ -45,6 +65,8 @@ bool VariantToDatabaseText(const Variant& V, unsigned CodePage, std::string& Out
 // A decimal text ("-12.5", "3", "1e3") as Currency, or as Double when it does
 // not fit the currency range or has another form.
 Variant DecimalTextToVariant(const char* Text);
+// The same as Currency; false when the text is not a decimal that fits.
+bool DecimalTextToCurrency(const char* Text, Currency& Value);
 
 // An integer as Integer when it fits, else as Int64.
 inline Variant IntegerVariant(long long Value) {

@@ -53,7 +53,7 @@ class TPostgresBackend final : public TSqlBackend {
  private:
   pg_result* Run(const AnsiString& Sql, const std::vector<Variant>& Params);
   TRowSet Fetch(pg_result* Result);
-  void DescribeFields(pg_result* Result, TRowSet& Rows);
+  void DescribeFields(pg_result* Result, std::vector<TRowSetField>& Fields);
   void AppendRows(pg_result* Result, TRowSet& Rows, std::vector<TTextDecoder>& Decoders);
   class TClientCursor;
   // Makes the connection free for a statement: ends a COPY and gives up the

@@ -317,10 +317,12 @@ class TPostgresBackend::TClientCursor final : public TRowCursor {
           FConverters.assign(FFields.size(), TTextConverter(db.FCodePage));
         }
         try {
+          const int fields = PQnfields(result);
           for (int r = 0; r < PQntuples(result); ++r) {
             FMeter.Row(db);
-            for (int f = 0; f < PQnfields(result); ++f)
-              FMeter.Bytes(db, PQgetisnull(result, r, f) ? 8 : PQgetlength(result, r, f));
+            int64_t bytes = 0;
+            for (int f = 0; f < fields; ++f) bytes += PQgetisnull(result, r, f) ? 8 : PQgetlength(result, r, f);
+            FMeter.Bytes(db, bytes);
           }
         } catch (const ERequestRefused& e) {
           overLimit = e.Message;
@@ -445,6 +447,17 @@ void TPostgresBackend::Rollback() {
   FInTransaction = false;
   AbandonCopy(FCopyWriter);
   PQclear(PQexec(FConn, "ROLLBACK"));
+}
+
+void TPostgresBackend::SetBulkLoading(bool On) {
+  // Tables just loaded have no statistics until autovacuum comes round, and
+  // the planner takes them for nearly empty: the report's statement was
+  // sorted on disk instead of read in the order of the voucher key.
+  if (On) return;
+  const TRowSet tables = Query("SELECT quote_ident(tablename) FROM pg_tables WHERE schemaname = current_schema()");
+  AnsiString names;
+  for (int r = 0; r < tables.RowCount(); ++r) names += (r ? ", " : "") + VarToStr(tables.Value(r, 0));
+  if (!names.empty()) ExecuteScript("ANALYZE " + names);
 }
 
 AnsiString TPostgresBackend::ReachDatabase(const AnsiString& DatabaseName) {

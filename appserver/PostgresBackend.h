@@ -31,6 +31,8 @@ class TPostgresBackend final : public TSqlBackend {
   void Commit() override;
   void Rollback() override;
   std::unique_ptr<TBulkInsert> BulkInsert(const AnsiString& Table, const std::vector<AnsiString>& Columns) override;
+  // Turned off, gathers the statistics of the company database's tables.
+  void SetBulkLoading(bool On) override;
 
   pg_conn* Handle() const { return FConn; }
   // Raises EDatabaseError with the result's (or the connection's) message.

@@ -8,19 +8,6 @@
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/DateTime.h"
 
-namespace {
-constexpr std::size_t kMaxCachedTexts = 1 << 15;
-constexpr std::size_t kMaxCachedLength = 64;
-// After this many texts a column must have found at least a third of them
-// remembered already, or it stops remembering.
-constexpr std::size_t kTrialLookups = 4096;
-
-// Whether a column that looked up Lookups texts and found Hits of them
-// remembered should stop remembering: texts that hardly repeat only fill
-// the cache.
-bool StopRemembering(std::size_t Lookups, std::size_t Hits) { return Lookups >= kTrialLookups && Hits * 3 < Lookups; }
-}  // namespace
-
 bool IsAsciiText(const char* S, std::size_t Length) {
   for (std::size_t i = 0; i < Length; ++i)
     if (static_cast<unsigned char>(S[i]) >= 0x80) return false;
@@ -36,46 +23,10 @@ Variant TTextDecoder::Convert(const char* Utf8, std::size_t Length) const {
   return Variant(Utf8ToAnsi(std::string_view(Utf8, Length), FCodePage));
 }
 
-Variant TTextDecoder::Decode(const char* Utf8, std::size_t Length) {
-  if (!FRemember || Length > kMaxCachedLength) return Convert(Utf8, Length);
-  std::string_view text(Utf8, Length);
-  ++FLookups;
-  auto found = FCache.find(text);
-  if (found != FCache.end()) {
-    ++FHits;
-    return found->second;
-  }
-  Variant value = Convert(Utf8, Length);
-  if (StopRemembering(FLookups, FHits)) {
-    FRemember = false;
-    FCache.clear();
-  } else if (FCache.size() < kMaxCachedTexts) {
-    FCache.emplace(std::string(text), value);
-  }
-  return value;
-}
-
 std::string_view TTextConverter::Convert(const char* Utf8, std::size_t Length) {
   if (FCodePage == CP_UTF8 || IsAsciiText(Utf8, Length)) return std::string_view(Utf8, Length);
   const std::string_view text(Utf8, Length);
-  if (!FRemember || Length > kMaxCachedLength) {
-    FScratch = Utf8ToAnsi(text, FCodePage);
-    return FScratch;
-  }
-  ++FLookups;
-  auto found = FCache.find(text);
-  if (found != FCache.end()) {
-    ++FHits;
-    return found->second;
-  }
-  FScratch = Utf8ToAnsi(text, FCodePage);
-  if (StopRemembering(FLookups, FHits)) {
-    FRemember = false;
-    FCache.clear();
-  } else if (FCache.size() < kMaxCachedTexts) {
-    return FCache.emplace(std::string(text), FScratch).first->second;
-  }
-  return FScratch;
+  return Remembered(text, [&] { return Utf8ToAnsi(text, FCodePage); });
 }
 
 bool VariantToDatabaseText(const Variant& V, unsigned CodePage, std::string& Out) {

@@ -8,14 +8,6 @@
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/DateTime.h"
 
-namespace {
-constexpr std::size_t kMaxCachedTexts = 1 << 15;
-constexpr std::size_t kMaxCachedLength = 64;
-// After this many texts a column must have found at least a third of them
-// remembered already, or it stops remembering.
-constexpr std::size_t kTrialLookups = 4096;
-}  // namespace
-
 bool IsAsciiText(const char* S, std::size_t Length) {
   for (std::size_t i = 0; i < Length; ++i)
     if (static_cast<unsigned char>(S[i]) >= 0x80) return false;
@@ -31,23 +23,10 @@ Variant TTextDecoder::Convert(const char* Utf8, std::size_t Length) const {
   return Variant(Utf8ToAnsi(std::string_view(Utf8, Length), FCodePage));
 }
 
-Variant TTextDecoder::Decode(const char* Utf8, std::size_t Length) {
-  if (!FRemember || Length > kMaxCachedLength) return Convert(Utf8, Length);
-  std::string_view text(Utf8, Length);
-  ++FLookups;
-  auto found = FCache.find(text);
-  if (found != FCache.end()) {
-    ++FHits;
-    return found->second;
-  }
-  Variant value = Convert(Utf8, Length);
-  if (FLookups >= kTrialLookups && FHits * 3 < FLookups) {
-    FRemember = false;
-    FCache.clear();
-  } else if (FCache.size() < kMaxCachedTexts) {
-    FCache.emplace(std::string(text), value);
-  }
-  return value;
+std::string_view TTextConverter::Convert(const char* Utf8, std::size_t Length) {
+  if (FCodePage == CP_UTF8 || IsAsciiText(Utf8, Length)) return std::string_view(Utf8, Length);
+  const std::string_view text(Utf8, Length);
+  return Remembered(text, [&] { return Utf8ToAnsi(text, FCodePage); });
 }
 
 bool VariantToDatabaseText(const Variant& V, unsigned CodePage, std::string& Out) {
@@ -103,7 +82,7 @@ bool VariantToDatabaseText(const Variant& V, unsigned CodePage, std::string& Out
   }
 }
 
-Variant DecimalTextToVariant(const char* Text) {
+bool DecimalTextToCurrency(const char* Text, Currency& Value) {
   // Exact path for plain decimals: [-]digits[.digits]
   const char* p = Text;
   bool negative = false;
@@ -139,12 +118,14 @@ Variant DecimalTextToVariant(const char* Text) {
     uint64_t scaled = whole * 10000 + fraction;
     // Half to even, as the run-time rounds currency.
     if (roundUp && !(exactHalf && scaled % 2 == 0)) ++scaled;
-    Currency c;
-    c.Scaled = negative ? -static_cast<int64_t>(scaled) : static_cast<int64_t>(scaled);
-    return Variant(c);
+    Value.Scaled = negative ? -static_cast<int64_t>(scaled) : static_cast<int64_t>(scaled);
+    return true;
   }
-  double value = std::strtod(Text, nullptr);
-  Currency c;
-  if (Currency::TryFromDouble(value, c)) return Variant(c);
-  return Variant(value);
+  return Currency::TryFromDouble(std::strtod(Text, nullptr), Value);
+}
+
+Variant DecimalTextToVariant(const char* Text) {
+  Currency value;
+  if (DecimalTextToCurrency(Text, value)) return Variant(value);
+  return Variant(std::strtod(Text, nullptr));
 }

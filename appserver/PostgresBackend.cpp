@@ -121,17 +121,17 @@ PGresult* TPostgresBackend::Run(const AnsiString& Sql, const std::vector<Variant
 
 TRowSet TPostgresBackend::Fetch(PGresult* Result) {
   TRowSet rows;
-  DescribeFields(Result, rows);
+  DescribeFields(Result, rows.Fields);
   std::vector<TTextDecoder> decoders(rows.Fields.size(), TTextDecoder(FCodePage));
   AppendRows(Result, rows, decoders);
   return rows;
 }
 
-void TPostgresBackend::DescribeFields(PGresult* Result, TRowSet& Rows) {
+void TPostgresBackend::DescribeFields(PGresult* Result, std::vector<TRowSetField>& Fields) {
   const int fields = PQnfields(Result);
-  Rows.Fields.resize(static_cast<std::size_t>(fields));
+  Fields.resize(static_cast<std::size_t>(fields));
   for (int f = 0; f < fields; ++f) {
-    TRowSetField& field = Rows.Fields[static_cast<std::size_t>(f)];
+    TRowSetField& field = Fields[static_cast<std::size_t>(f)];
     field.Name = UpperCase(Utf8ToAnsi(PQfname(Result, f), FCodePage));
     Oid type = PQftype(Result, f);
     switch (type) {
@@ -189,6 +189,42 @@ void TPostgresBackend::AppendRows(PGresult* Result, TRowSet& Rows, std::vector<T
   }
 }
 
+namespace {
+
+// The rows of a result into column rows, each value parsed from its text
+// into its field's type.
+void AppendColumns(PGresult* Result, TColumnRows& Rows, std::vector<TTextConverter>& Converters) {
+  const int fields = PQnfields(Result), count = PQntuples(Result);
+  for (int r = 0; r < count; ++r) {
+    for (int f = 0; f < fields; ++f) {
+      if (PQgetisnull(Result, r, f)) {
+        Rows.AddNull(f);
+        continue;
+      }
+      const char* text = PQgetvalue(Result, r, f);
+      switch (Rows.Fields[static_cast<std::size_t>(f)].Kind) {
+        case TFieldKind::Boolean: Rows.AddInt(f, text[0] == 't'); break;
+        case TFieldKind::Integer: Rows.AddInt(f, std::strtoll(text, nullptr, 10)); break;
+        case TFieldKind::Float: Rows.AddFloat(f, std::strtod(text, nullptr)); break;
+        case TFieldKind::Currency: {
+          Currency money;
+          if (DecimalTextToCurrency(text, money))
+            Rows.AddInt(f, money.Scaled);
+          else
+            Rows.AddVariant(f, DecimalTextToVariant(text));
+          break;
+        }
+        default:
+          Rows.AddText(f, Converters[static_cast<std::size_t>(f)].Convert(
+                              text, static_cast<std::size_t>(PQgetlength(Result, r, f))));
+      }
+    }
+    Rows.EndRow();
+  }
+}
+
+}  // namespace
+
 TRowSet TPostgresBackend::Query(const AnsiString& Sql, const std::vector<Variant>& Params) {
   TResultGuard guard{Run(Sql, Params)};
   return Fetch(guard.Result);
@@ -222,12 +258,25 @@ class TPostgresBackend::TClientCursor final : public TRowCursor {
   }
 
   TRowSet Next(int64_t MaxRows) override {
+    TRowSet rows;
+    Read(MaxRows, rows);
+    return rows;
+  }
+  void NextColumns(int64_t MaxRows, TColumnRows& Rows) override {
+    Read(MaxRows, Rows);
+    Rows.Complete();
+  }
+
+ private:
+  // Reads into a row set or column rows.
+  template <class TRows>
+  void Read(int64_t MaxRows, TRows& Rows) {
     if (FGivenUp)
       throw EAppServerError("The rest of the statement's rows were given up: another statement ran on the session");
-    TRowSet rows;
+    TRows& rows = Rows;
     if (FDone) {
-      rows.Fields = FFields;
-      return rows;
+      Begin(rows, FFields);
+      return;
     }
     TPostgresBackend& db = *FBackend;
     PGconn* conn = db.FConn;
@@ -236,11 +285,12 @@ class TPostgresBackend::TClientCursor final : public TRowCursor {
     const char* stopped = nullptr;
     bool stop = false;
     AnsiString overLimit, databaseError;
-    rows.Fields = FFields;
+    Begin(rows, FFields);
     for (;;) {
-      if (!stop && overLimit.empty() && databaseError.empty() && MaxRows > 0 && rows.RowCount() >= MaxRows) {
+      if (!stop && overLimit.empty() && databaseError.empty() && MaxRows > 0 &&
+          static_cast<int64_t>(rows.RowCount()) >= MaxRows) {
         FTimeLeft -= std::chrono::steady_clock::now() - start;
-        return rows;
+        return;
       }
       while (!stop && PQisBusy(conn)) {
         pollfd p{PQsocket(conn), POLLIN, 0};
@@ -261,22 +311,25 @@ class TPostgresBackend::TClientCursor final : public TRowCursor {
       if (stop || !overLimit.empty() || !databaseError.empty()) continue;  // draining
       if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) {
         if (FFields.empty() && PQnfields(result) > 0) {
-          db.DescribeFields(result, rows);
-          FFields = rows.Fields;
+          db.DescribeFields(result, FFields);
+          Begin(rows, FFields);
           FDecoders.assign(FFields.size(), TTextDecoder(db.FCodePage));
+          FConverters.assign(FFields.size(), TTextConverter(db.FCodePage));
         }
         try {
+          const int fields = PQnfields(result);
           for (int r = 0; r < PQntuples(result); ++r) {
             FMeter.Row(db);
-            for (int f = 0; f < PQnfields(result); ++f)
-              FMeter.Bytes(db, PQgetisnull(result, r, f) ? 8 : PQgetlength(result, r, f));
+            int64_t bytes = 0;
+            for (int f = 0; f < fields; ++f) bytes += PQgetisnull(result, r, f) ? 8 : PQgetlength(result, r, f);
+            FMeter.Bytes(db, bytes);
           }
         } catch (const ERequestRefused& e) {
           overLimit = e.Message;
           Cancel();
           continue;
         }
-        db.AppendRows(result, rows, FDecoders);
+        Append(result, rows);
       } else if (status != PGRES_COMMAND_OK) {
         const char* text = PQresultErrorMessage(result);
         databaseError = Trim(Utf8ToAnsi(text && *text ? text : "unknown error", db.FCodePage));
@@ -287,8 +340,13 @@ class TPostgresBackend::TClientCursor final : public TRowCursor {
     if (stop) db.FailLimit(stopped);
     if (!overLimit.empty()) throw ERequestRefused(overLimit);
     if (!databaseError.empty()) throw EDatabaseError(databaseError);
-    return rows;
   }
+  static void Begin(TRowSet& Rows, const std::vector<TRowSetField>& Fields) { Rows.Fields = Fields; }
+  static void Begin(TColumnRows& Rows, const std::vector<TRowSetField>& Fields) { Rows.SetFields(Fields); }
+  void Append(PGresult* Result, TRowSet& Rows) { FBackend->AppendRows(Result, Rows, FDecoders); }
+  void Append(PGresult* Result, TColumnRows& Rows) { AppendColumns(Result, Rows, FConverters); }
+
+ public:
   bool Finished() const override { return FDone; }
 
   // Stops the statement and drains its rows: the connection is needed.
@@ -328,6 +386,7 @@ class TPostgresBackend::TClientCursor final : public TRowCursor {
   TPostgresBackend* FBackend;
   std::vector<TRowSetField> FFields;
   std::vector<TTextDecoder> FDecoders;
+  std::vector<TTextConverter> FConverters;
   TResultMeter FMeter;
   std::chrono::steady_clock::duration FTimeLeft;
   bool FDone = false;
@@ -388,6 +447,17 @@ void TPostgresBackend::Rollback() {
   FInTransaction = false;
   AbandonCopy(FCopyWriter);
   PQclear(PQexec(FConn, "ROLLBACK"));
+}
+
+void TPostgresBackend::SetBulkLoading(bool On) {
+  // Tables just loaded have no statistics until autovacuum comes round, and
+  // the planner takes them for nearly empty: the report's statement was
+  // sorted on disk instead of read in the order of the voucher key.
+  if (On) return;
+  const TRowSet tables = Query("SELECT quote_ident(tablename) FROM pg_tables WHERE schemaname = current_schema()");
+  AnsiString names;
+  for (int r = 0; r < tables.RowCount(); ++r) names += (r ? ", " : "") + VarToStr(tables.Value(r, 0));
+  if (!names.empty()) ExecuteScript("ANALYZE " + names);
 }
 
 AnsiString TPostgresBackend::ReachDatabase(const AnsiString& DatabaseName) {

@@ -31,6 +31,8 @@ class TPostgresBackend final : public TSqlBackend {
   void Commit() override;
   void Rollback() override;
   std::unique_ptr<TBulkInsert> BulkInsert(const AnsiString& Table, const std::vector<AnsiString>& Columns) override;
+  // Turned off, gathers the statistics of the company database's tables.
+  void SetBulkLoading(bool On) override;
 
   pg_conn* Handle() const { return FConn; }
   // Raises EDatabaseError with the result's (or the connection's) message.
@@ -53,7 +55,7 @@ class TPostgresBackend final : public TSqlBackend {
  private:
   pg_result* Run(const AnsiString& Sql, const std::vector<Variant>& Params);
   TRowSet Fetch(pg_result* Result);
-  void DescribeFields(pg_result* Result, TRowSet& Rows);
+  void DescribeFields(pg_result* Result, std::vector<TRowSetField>& Fields);
   void AppendRows(pg_result* Result, TRowSet& Rows, std::vector<TTextDecoder>& Decoders);
   class TClientCursor;
   // Makes the connection free for a statement: ends a COPY and gives up the

@@ -1,5 +1,6 @@
 #include "appserver/ServerObject.h"
 
+#include <algorithm>
 #include <mutex>
 #include <optional>
 
@@ -32,7 +33,9 @@ class TQueryProvider : public TDataProvider {
   explicit TQueryProvider(TCompanyData& Data) : FData(Data) {}
   void GetRecords(const AnsiString& CommandText, const Variant&, TDataPacketWriter& Writer) override {
     FOpen.reset();
-    WriteRowSet(FData.RunQuery(StatementOf(CommandText)), Writer);
+    TColumnRows rows;
+    FData.OpenQuery(StatementOf(CommandText))->NextColumns(0, rows);
+    WriteColumnRows(rows, Writer);
   }
   void OpenRecords(const AnsiString& CommandText, const Variant&, int Count, TDataPacketWriter& Writer) override {
     FOpen.reset();
@@ -46,7 +49,8 @@ class TQueryProvider : public TDataProvider {
       return;
     }
     try {
-      WriteRowSet(FOpen->Next(Count), Writer, &FTypes);
+      FOpen->NextColumns(Count, FRows);
+      WriteColumnRows(FRows, Writer, &FTypes);
     } catch (...) {
       FOpen.reset();
       throw;
@@ -64,6 +68,7 @@ class TQueryProvider : public TDataProvider {
   TCompanyData& FData;
   std::unique_ptr<TRowCursor> FOpen;
   std::vector<TFieldType> FTypes;  // of the open statement's first packet
+  TColumnRows FRows;               // the last packet's, its memory used again
 };
 
 class TSchemeProvider : public TDataProvider {
@@ -116,71 +121,99 @@ void RegisterServerObject() {
 }
 
 void WriteRowSet(const TRowSet& Rows, TDataPacketWriter& Writer, std::vector<TFieldType>* Types) {
+  WriteColumnRows(TColumnRows::FromRowSet(Rows), Writer, Types);
+}
+
+namespace {
+
+// The packet type of a column with the values it holds.
+TFieldType PacketTypeOf(const TColumnRows& Rows, int Field) {
+  switch (Rows.Fields[static_cast<std::size_t>(Field)].Kind) {
+    case TFieldKind::String: return ftString;
+    case TFieldKind::Currency: return ftBCD;
+    case TFieldKind::Float: return ftFloat;
+    case TFieldKind::Boolean: return ftBoolean;
+    case TFieldKind::Integer: break;
+  }
+  int64_t lowest, highest;
+  Rows.IntRange(Field, lowest, highest);
+  return lowest < INT32_MIN || highest > INT32_MAX ? ftLargeint : ftInteger;
+}
+
+// Whether values of a field kind lie in the packet's storage as they are.
+bool Fits(TFieldKind Kind, TStorageKind Storage) {
+  switch (Kind) {
+    case TFieldKind::String: return Storage == TStorageKind::Bytes;
+    case TFieldKind::Integer: return Storage == TStorageKind::Int32 || Storage == TStorageKind::Int64;
+    case TFieldKind::Currency: return Storage == TStorageKind::Scaled;
+    case TFieldKind::Float: return Storage == TStorageKind::Double;
+    case TFieldKind::Boolean: return Storage == TStorageKind::Bool;
+  }
+  return false;
+}
+
+template <class T>
+void AppendRaw(TPodVector<unsigned char>& Fixed, const std::vector<T>& Values) {
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(Values.data());
+  Fixed.append(bytes, bytes + Values.size() * sizeof(T));
+}
+
+template <class T>
+void AppendNarrowed(TPodVector<unsigned char>& Fixed, const std::vector<int64_t>& Values) {
+  Fixed.resize(Values.size() * sizeof(T));
+  T* out = reinterpret_cast<T*>(Fixed.data());
+  for (std::size_t i = 0; i < Values.size(); ++i) out[i] = static_cast<T>(Values[i]);
+}
+
+}  // namespace
+
+void WriteColumnRows(const TColumnRows& Rows, TDataPacketWriter& Writer, std::vector<TFieldType>* Types) {
   const int fields = Rows.FieldCount();
-  const int rows = Rows.RowCount();
   const bool later = Types && !Types->empty();
   if (later && static_cast<int>(Types->size()) != fields)
     throw EAppServerError("The statement's columns changed between two packets");
-  std::vector<TFieldKind> kinds;
+  if (Rows.RowCount() > UINT32_MAX) throw ERequestRefused("A data packet holds at most 4,294,967,295 records");
+  const uint32_t rows = static_cast<uint32_t>(Rows.RowCount());
   for (int f = 0; f < fields; ++f) {
-    const TRowSetField& field = Rows.Fields[f];
+    const TRowSetField& field = Rows.Fields[static_cast<std::size_t>(f)];
+    TFieldType type;
     if (later) {
-      const TFieldType type = (*Types)[static_cast<std::size_t>(f)];
-      if (type == ftInteger)
-        for (int r = 0; r < rows; ++r) {
-          const Variant& v = Rows.Value(r, f);
-          if ((v.VarType() == varInt64 || v.VarType() == varUInt64) &&
-              (v.AsInt64() < INT32_MIN || v.AsInt64() > INT32_MAX))
-            throw ERequestRefused("The value " + VarToStr(v) + " of column " + field.Name +
-                                  " does not fit the column's type in the first packet; fetch all rows at once");
-        }
-      Writer.AddColumn(field.Name, type, type == ftString ? field.Size : 0);
-      kinds.push_back(field.Kind);
-      continue;
-    }
-    TFieldType type = ftString;
-    switch (field.Kind) {
-      case TFieldKind::String: type = ftString; break;
-      case TFieldKind::Currency: type = ftBCD; break;
-      case TFieldKind::Float: type = ftFloat; break;
-      case TFieldKind::Boolean: type = ftBoolean; break;
-      case TFieldKind::Integer: {
-        type = ftInteger;
-        for (int r = 0; r < rows && type == ftInteger; ++r) {
-          const Variant& v = Rows.Value(r, f);
-          if (v.VarType() == varInt64 || v.VarType() == varUInt64) {
-            int64_t n = v.AsInt64();
-            if (n < INT32_MIN || n > INT32_MAX) type = ftLargeint;
-          }
-        }
-        break;
+      type = (*Types)[static_cast<std::size_t>(f)];
+      if (type == ftInteger && PacketTypeOf(Rows, f) == ftLargeint) {
+        const std::vector<int64_t>& ints = Rows.Column(f).Ints;
+        const auto wide = std::find_if(ints.begin(), ints.end(),
+                                       [](int64_t v) { return v < INT32_MIN || v > INT32_MAX; });
+        throw ERequestRefused("The value " + std::to_string(*wide) + " of column " + field.Name +
+                              " does not fit the column's type in the first packet; fetch all rows at once");
       }
+    } else {
+      type = PacketTypeOf(Rows, f);
+      if (Types) Types->push_back(type);
     }
     Writer.AddColumn(field.Name, type, type == ftString ? field.Size : 0);
-    if (Types) Types->push_back(type);
-    kinds.push_back(field.Kind);
+    if (!Fits(field.Kind, StorageOf(type)))
+      throw EAppServerError("The statement's columns changed between two packets");
   }
-  for (int r = 0; r < rows; ++r) {
-    for (int f = 0; f < fields; ++f) {
-      const Variant& v = Rows.Value(r, f);
-      if (v.IsNull() || v.IsEmpty()) {
-        Writer.AddNull();
-        continue;
-      }
-      switch (kinds[f]) {
-        case TFieldKind::String:
-          if (v.VarType() == varString)
-            Writer.AddString(v.AsString());
-          else
-            Writer.AddVariant(v);
-          break;
-        case TFieldKind::Integer: Writer.AddInteger(v.AsInt64()); break;
-        case TFieldKind::Currency: Writer.AddCurrency(v.AsCurrency()); break;
-        case TFieldKind::Float: Writer.AddFloat(v.AsFloat()); break;
-        case TFieldKind::Boolean: Writer.AddBoolean(v.AsBoolean()); break;
-      }
+  TRecordStore& store = Writer.Records();
+  for (int f = 0; f < fields; ++f) {
+    const TColumnRows::TColumn& in = Rows.Column(f);
+    TRecordStore::TColumn& out = store.Column(f);
+    switch (out.Kind) {
+      case TStorageKind::Bytes:
+        out.Text.append(in.Text.data(), in.Text.data() + in.Text.size());
+        out.Offsets.append(in.Ends.begin(), in.Ends.end());
+        break;
+      case TStorageKind::Int32: AppendNarrowed<int32_t>(out.Fixed, in.Ints); break;
+      case TStorageKind::Bool: AppendNarrowed<uint8_t>(out.Fixed, in.Ints); break;
+      case TStorageKind::Double: AppendRaw(out.Fixed, in.Floats); break;
+      default: AppendRaw(out.Fixed, in.Ints); break;
+    }
+    if (!in.Nulls.empty()) {
+      out.Nulls.assign(in.Nulls.begin(), in.Nulls.end());
+      out.Nulls.resize((std::size_t{rows} + 7) / 8, 0);
     }
   }
+  store.SetRowCount(rows);
 }
 
 namespace {

@@ -54,6 +54,8 @@ void RegisterServerObject();
 // (given empty) and the later ones are written with them; a whole number
 // too large for its column's type then raises ERequestRefused.
 void WriteRowSet(const TRowSet& Rows, TDataPacketWriter& Writer, std::vector<TFieldType>* Types = nullptr);
+// The same for column rows: each column's values are copied as a whole.
+void WriteColumnRows(const TColumnRows& Rows, TDataPacketWriter& Writer, std::vector<TFieldType>* Types = nullptr);
 
 class TServerObject : public TProviderServer {
  public:

@@ -16,6 +16,7 @@
 #include <set>
 #include <vector>
 
+#include "appserver/ColumnRows.h"
 #include "appserver/RowSet.h"
 #include "appserver/SqlDialect.h"
 #include "platform/rtl/AnsiStrings.h"
@@ -67,6 +68,9 @@ class TRowCursor {
   // The next rows, at most MaxRows (0: all that are left); the fields are
   // described even when no row is left.
   virtual TRowSet Next(int64_t MaxRows) = 0;
+  // The same rows column by column (replacing what Rows held): the fast
+  // form for data packets. Next and NextColumns may take turns.
+  virtual void NextColumns(int64_t MaxRows, TColumnRows& Rows) = 0;
   // Whether the statement has given its last row.
   virtual bool Finished() const = 0;
 };

@@ -240,7 +240,8 @@ void TSqliteBackend::Bind(sqlite3_stmt* Statement, const std::vector<Variant>& P
 struct TSqliteBackend::TReadState {
   std::vector<TRowSetField> Fields;
   std::vector<bool> Declared, Decided;
-  std::vector<TTextDecoder> Decoders;
+  std::vector<TTextDecoder> Decoders;      // texts for row sets
+  std::vector<TTextConverter> Converters;  // texts for column rows
   bool Done = false;
   bool Sent = false;  // a part was read
 
@@ -251,6 +252,7 @@ struct TSqliteBackend::TReadState {
     Declared.resize(n);
     Decided.resize(n);
     Decoders.assign(n, TTextDecoder(CodePage));
+    Converters.assign(n, TTextConverter(CodePage));
     for (int c = 0; c < count; ++c) {
       TRowSetField& field = Fields[static_cast<std::size_t>(c)];
       field.Name = UpperCase(Utf8ToAnsi(sqlite3_column_name(Statement, c), CodePage));
@@ -261,16 +263,127 @@ struct TSqliteBackend::TReadState {
   }
 };
 
-bool TSqliteBackend::Fetch(sqlite3_stmt* Statement, TReadState& State, TRowSet& Rows, TResultMeter* Meter,
+namespace {
+
+// A cell as a Variant of its field's kind where it has one (a decimal that
+// does not fit Currency stays a Double); Text makes a Variant of a text.
+template <class TText>
+Variant CellVariant(sqlite3_stmt* Statement, int C, int Type, TFieldKind Kind, TText Text) {
+  switch (Type) {
+    case SQLITE_NULL: return Variant::Null();
+    case SQLITE_INTEGER: {
+      sqlite3_int64 v = sqlite3_column_int64(Statement, C);
+      if (Kind == TFieldKind::Currency && v > -922337203685477LL && v < 922337203685477LL)
+        return Variant(Currency::FromScaled(v * Currency::Scale));
+      if (Kind == TFieldKind::Float) return Variant(static_cast<double>(v));
+      if (Kind == TFieldKind::Boolean) return Variant(v != 0);
+      if (Kind == TFieldKind::String)
+        return Text(reinterpret_cast<const char*>(sqlite3_column_text(Statement, C)),
+                    static_cast<std::size_t>(sqlite3_column_bytes(Statement, C)));
+      return IntegerVariant(v);
+    }
+    case SQLITE_FLOAT: {
+      double v = sqlite3_column_double(Statement, C);
+      Currency money;
+      if (Kind == TFieldKind::Currency && Currency::TryFromDouble(v, money)) return Variant(money);
+      return Variant(v);
+    }
+    case SQLITE_BLOB:
+      return Variant(AnsiString(static_cast<const char*>(sqlite3_column_blob(Statement, C)),
+                                static_cast<std::size_t>(sqlite3_column_bytes(Statement, C))));
+    default: {
+      const char* text = reinterpret_cast<const char*>(sqlite3_column_text(Statement, C));
+      return Text(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(Statement, C)));
+    }
+  }
+}
+
+// Where Fetch puts the rows: a row set, one Variant per cell.
+struct TRowSetTarget {
+  TRowSet& Rows;
+  std::vector<TTextDecoder>& Decoders;
+
+  std::vector<TRowSetField>& Fields() { return Rows.Fields; }
+  void Begin(const std::vector<TRowSetField>& Fields) { Rows.Fields = Fields; }
+  void Cell(sqlite3_stmt* Statement, int C, int Type) {
+    TTextDecoder& decoder = Decoders[static_cast<std::size_t>(C)];
+    Rows.Append(CellVariant(Statement, C, Type, Rows.Fields[static_cast<std::size_t>(C)].Kind,
+                            [&](const char* Text, std::size_t Length) { return decoder.Decode(Text, Length); }));
+  }
+  void EndRow() {}
+  // The column's whole numbers so far become decimals (its kind is Currency already).
+  void Promote(int C) {
+    for (int r = 0; r < Rows.RowCount(); ++r) {
+      Variant& v = Rows.Value(r, C);
+      TVarType t = v.VarType();
+      if (t == varInteger || t == varInt64) v = Variant(Currency::FromScaled(v.AsInt64() * Currency::Scale));
+    }
+  }
+  void End() {}
+};
+
+// Where Fetch puts the rows: column rows, each value in its field's type.
+// The usual cells (a value of the field's own kind) are written directly;
+// any other goes through the Variant a row set would hold, converted as
+// writing a row set into a packet converts it.
+struct TColumnTarget {
+  TColumnRows& Rows;
+  std::vector<TTextConverter>& Converters;
+
+  std::vector<TRowSetField>& Fields() { return Rows.Fields; }
+  void Begin(const std::vector<TRowSetField>& Fields) { Rows.SetFields(Fields); }
+  void Cell(sqlite3_stmt* Statement, int C, int Type) {
+    const TFieldKind kind = Rows.Fields[static_cast<std::size_t>(C)].Kind;
+    TTextConverter& converter = Converters[static_cast<std::size_t>(C)];
+    switch (Type) {
+      case SQLITE_NULL: Rows.AddNull(C); return;
+      case SQLITE_INTEGER: {
+        const sqlite3_int64 v = sqlite3_column_int64(Statement, C);
+        if (kind == TFieldKind::Integer) return Rows.AddInt(C, v);
+        if (kind == TFieldKind::Boolean) return Rows.AddInt(C, v != 0);
+        if (kind == TFieldKind::Float) return Rows.AddFloat(C, static_cast<double>(v));
+        if (kind == TFieldKind::Currency && v > -922337203685477LL && v < 922337203685477LL)
+          return Rows.AddInt(C, v * Currency::Scale);
+        break;
+      }
+      case SQLITE_FLOAT: {
+        const double v = sqlite3_column_double(Statement, C);
+        Currency money;
+        if (kind == TFieldKind::Float) return Rows.AddFloat(C, v);
+        if (kind == TFieldKind::Currency && Currency::TryFromDouble(v, money)) return Rows.AddInt(C, money.Scaled);
+        break;
+      }
+      case SQLITE_TEXT:
+        if (kind == TFieldKind::String) {
+          const char* text = reinterpret_cast<const char*>(sqlite3_column_text(Statement, C));
+          return Rows.AddText(C, converter.Convert(text ? text : "",
+                                                   static_cast<std::size_t>(sqlite3_column_bytes(Statement, C))));
+        }
+        break;
+    }
+    Rows.AddVariant(C, CellVariant(Statement, C, Type, kind, [&](const char* Text, std::size_t Length) {
+                      return Variant(AnsiString(converter.Convert(Text, Length)));
+                    }));
+  }
+  void EndRow() { Rows.EndRow(); }
+  void Promote(int C) { Rows.PromoteToCurrency(C); }
+  void End() { Rows.Complete(); }
+};
+
+}  // namespace
+
+template <class TTarget>
+bool TSqliteBackend::Fetch(sqlite3_stmt* Statement, TReadState& State, TTarget& Rows, TResultMeter* Meter,
                            int64_t MaxRows) {
-  TRowSet& rows = Rows;
-  rows.Fields = State.Fields;
-  if (State.Done) return true;
-  const int count = static_cast<int>(State.Fields.size());
-  std::vector<bool> promote(static_cast<std::size_t>(count));
+  Rows.Begin(State.Fields);
+  if (State.Done) {
+    Rows.End();
+    return true;
+  }
+  std::vector<TRowSetField>& fields = Rows.Fields();
+  const int count = static_cast<int>(fields.size());
   std::vector<bool>& declared = State.Declared;
   std::vector<bool>& decided = State.Decided;
-  std::vector<TTextDecoder>& decoders = State.Decoders;
   for (int64_t fetched = 0; MaxRows <= 0 || fetched < MaxRows; ++fetched) {
     int rc = sqlite3_step(Statement);
     if (rc == SQLITE_DONE) {
@@ -281,7 +394,7 @@ bool TSqliteBackend::Fetch(sqlite3_stmt* Statement, TReadState& State, TRowSet& 
     if (Meter) Meter->Row(*this);
     for (int c = 0; c < count; ++c) {
       const std::size_t ci = static_cast<std::size_t>(c);
-      TRowSetField& field = rows.Fields[ci];
+      TRowSetField& field = fields[ci];
       int type = sqlite3_column_type(Statement, c);
       if (Meter)
         Meter->Bytes(*this, type == SQLITE_TEXT || type == SQLITE_BLOB ? sqlite3_column_bytes(Statement, c) : 8);
@@ -292,48 +405,15 @@ bool TSqliteBackend::Fetch(sqlite3_stmt* Statement, TReadState& State, TRowSet& 
                                             : TFieldKind::String;
         decided[ci] = true;
       }
-      switch (type) {
-        case SQLITE_NULL:
-          rows.Append(Variant::Null());
-          break;
-        case SQLITE_INTEGER: {
-          sqlite3_int64 v = sqlite3_column_int64(Statement, c);
-          if (field.Kind == TFieldKind::Currency && v > -922337203685477LL && v < 922337203685477LL)
-            rows.Append(Variant(Currency::FromScaled(v * Currency::Scale)));
-          else if (field.Kind == TFieldKind::Float)
-            rows.Append(Variant(static_cast<double>(v)));
-          else if (field.Kind == TFieldKind::Boolean)
-            rows.Append(Variant(v != 0));
-          else if (field.Kind == TFieldKind::String)
-            rows.Append(decoders[ci].Decode(reinterpret_cast<const char*>(sqlite3_column_text(Statement, c)),
-                                                static_cast<std::size_t>(sqlite3_column_bytes(Statement, c))));
-          else
-            rows.Append(IntegerVariant(v));
-          break;
-        }
-        case SQLITE_FLOAT: {
-          double v = sqlite3_column_double(Statement, c);
-          Currency money;
-          if (field.Kind == TFieldKind::Integer && !declared[ci]) {
-            promote[ci] = true;
-            field.Kind = TFieldKind::Currency;
-          }
-          if (field.Kind == TFieldKind::Currency && Currency::TryFromDouble(v, money))
-            rows.Append(Variant(money));
-          else
-            rows.Append(Variant(v));
-          break;
-        }
-        default: {
-          const char* text = reinterpret_cast<const char*>(sqlite3_column_text(Statement, c));
-          std::size_t length = static_cast<std::size_t>(sqlite3_column_bytes(Statement, c));
-          if (type == SQLITE_BLOB)
-            rows.Append(Variant(AnsiString(static_cast<const char*>(sqlite3_column_blob(Statement, c)), length)));
-          else
-            rows.Append(decoders[ci].Decode(text ? text : "", length));
-        }
+      if (type == SQLITE_FLOAT && field.Kind == TFieldKind::Integer && !declared[ci]) {
+        // A computed column of whole numbers so far holds a decimal: it is
+        // a decimal column throughout.
+        field.Kind = TFieldKind::Currency;
+        Rows.Promote(c);
       }
+      Rows.Cell(Statement, c, type);
     }
+    Rows.EndRow();
   }
   // When more parts follow, the kinds this part is sent with must hold for
   // the values still to come: a computed column of whole numbers so far may
@@ -346,25 +426,17 @@ bool TSqliteBackend::Fetch(sqlite3_stmt* Statement, TReadState& State, TRowSet& 
       if (declared[ci]) continue;
       if (!decided[ci]) {
         decided[ci] = true;
-        rows.Fields[ci].Kind = TFieldKind::String;
-      } else if (rows.Fields[ci].Kind == TFieldKind::Integer) {
-        rows.Fields[ci].Kind = TFieldKind::Currency;
-        promote[ci] = true;
+        fields[ci].Kind = TFieldKind::String;
+      } else if (fields[ci].Kind == TFieldKind::Integer) {
+        fields[ci].Kind = TFieldKind::Currency;
+        Rows.Promote(c);
       }
     }
   }
   State.Sent = true;
-  // A computed column that showed whole numbers first and decimals later is
-  // a decimal column throughout.
-  for (int c = 0; c < count; ++c) {
-    if (!promote[static_cast<std::size_t>(c)]) continue;
-    for (int r = 0; r < rows.RowCount(); ++r) {
-      Variant& v = rows.Value(r, c);
-      TVarType t = v.VarType();
-      if (t == varInteger || t == varInt64) v = Variant(Currency::FromScaled(v.AsInt64() * Currency::Scale));
-    }
-  }
-
+  // Later parts are read with the kinds decided so far.
+  State.Fields = fields;
+  Rows.End();
   return State.Done;
 }
 
@@ -373,7 +445,8 @@ TRowSet TSqliteBackend::Query(const AnsiString& Sql, const std::vector<Variant>&
   Bind(guard.Statement, Params);
   TReadState state(guard.Statement, FCodePage);
   TRowSet rows;
-  Fetch(guard.Statement, state, rows, nullptr, 0);
+  TRowSetTarget target{rows, state.Decoders};
+  Fetch(guard.Statement, state, target, nullptr, 0);
   return rows;
 }
 
@@ -407,16 +480,29 @@ class TSqliteBackend::TClientCursor final : public TRowCursor {
 
   TRowSet Next(int64_t MaxRows) override {
     TRowSet rows;
+    TRowSetTarget target{rows, FState->Decoders};
+    Read(MaxRows, target);
+    return rows;
+  }
+  void NextColumns(int64_t MaxRows, TColumnRows& Rows) override {
+    TColumnTarget target{Rows, FState->Converters};
+    Read(MaxRows, target);
+  }
+  bool Finished() const override { return FState->Done; }
+
+ private:
+  template <class TTarget>
+  void Read(int64_t MaxRows, TTarget& Target) {
     if (FState->Done) {
-      rows.Fields = FState->Fields;
-      return rows;
+      FBackend.Fetch(FStatement, *FState, Target, nullptr, 0);
+      return;
     }
     if (!*FAlive) throw EAppServerError("The statement's connection was closed before its last row was read");
     TGuard guard(*this, true);
     const auto start = std::chrono::steady_clock::now();
     FWatch.Deadline = start + FTimeLeft;
     try {
-      FBackend.Fetch(FStatement, *FState, rows, &FMeter, MaxRows);
+      FBackend.Fetch(FStatement, *FState, Target, &FMeter, MaxRows);
     } catch (const EDatabaseError& e) {
       FState->Done = true;
       if (FWatch.Interrupted) FBackend.FailLimit(FWatch.Stopped);
@@ -430,11 +516,8 @@ class TSqliteBackend::TClientCursor final : public TRowCursor {
     }
     FTimeLeft -= std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::steady_clock::now() - start);
     if (FState->Done) sqlite3_reset(FStatement);  // lets go of the read snapshot at once
-    return rows;
   }
-  bool Finished() const override { return FState->Done; }
 
- private:
   // The client statement's settings on the connection, for one step of work.
   struct TGuard {
     TClientCursor& Self;

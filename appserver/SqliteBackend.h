@@ -45,8 +45,10 @@ class TSqliteBackend final : public TSqlBackend {
   class TClientCursor;
   // What reading a statement's rows keeps from one part to the next.
   struct TReadState;
-  // Reads at most MaxRows (0: all) rows into Rows; true at the statement's end.
-  bool Fetch(sqlite3_stmt* Statement, TReadState& State, TRowSet& Rows, TResultMeter* Meter, int64_t MaxRows);
+  // Reads at most MaxRows (0: all) rows into Rows (a row set or column
+  // rows, through a target of SqliteBackend.cpp); true at the statement's end.
+  template <class TTarget>
+  bool Fetch(sqlite3_stmt* Statement, TReadState& State, TTarget& Rows, TResultMeter* Meter, int64_t MaxRows);
   static int AuthorizeClientStatement(void* Self, int Action, const char* First, const char* Second,
                                       const char* Database, const char* Trigger);
   static int WatchClientStatement(void* Watch);

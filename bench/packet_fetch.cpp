@@ -5,8 +5,11 @@
 // do. With --postgres the same statement is fetched in packets from
 // PostgreSQL (a private server, as the tests make it) through the server
 // object over loopback TCP, and set against the SQLite in-process figure.
+// With --forward-only only a forward-only fetch in packets runs (nothing
+// else adds to the process's memory), and its peak resident size and the
+// most records held at once are printed.
 //
-//   packet_fetch [--rows N] [--runs N] [--packet N] [--postgres]
+//   packet_fetch [--rows N] [--runs N] [--packet N] [--postgres | --forward-only]
 //
 // Times are best of the runs, wall and processor time of this process;
 // the peak resident size is the process's at the end.
@@ -25,7 +28,6 @@
 #include "appserver/CompanyData.h"
 #include "appserver/DemoData.h"
 #include "appserver/ServerObject.h"
-#include "bench/demo_database.h"
 #include "bench/demo_database.h"
 #include "bench/sqlite_shell_timing.h"
 #include "platform/com/AutoServer.h"
@@ -67,16 +69,22 @@ int BareLoop(const std::string& File, const std::string& Query, size_t& Checksum
   return rows;
 }
 
-// Opens the report and walks every record (fetching packets on demand).
-int FetchAll(TSocketConnection& Connection, const AnsiString& Statement, int Packet) {
+// Opens the report and walks every record (fetching packets on demand);
+// MostHeld is the most records the data set held at once.
+int FetchAll(TSocketConnection& Connection, const AnsiString& Statement, int Packet, bool ForwardOnly = false,
+             int* MostHeld = nullptr) {
   TClientDataSet report(nullptr);
   report.SetRemoteServer(&Connection);
   report.SetProviderName("Provider1");
   report.SetCommandText(Statement);
   if (Packet > 0) report.SetPacketRecords(Packet);
+  report.SetForwardOnly(ForwardOnly);
   report.Open();
   int rows = 0;
-  for (report.First(); !report.Eof(); report.Next()) ++rows;
+  for (report.First(); !report.Eof(); report.Next()) {
+    ++rows;
+    if (MostHeld) *MostHeld = std::max(*MostHeld, report.RecordsHeld());
+  }
   return rows;
 }
 
@@ -110,14 +118,15 @@ Variant SessionParams() {
 
 int main(int argc, char** argv) {
   int rows = 100000, runs = 5, packet = 5000;
-  bool postgres = false;
+  bool postgres = false, forwardOnly = false;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--rows") && i + 1 < argc) rows = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
     else if (!std::strcmp(argv[i], "--packet") && i + 1 < argc) packet = std::max(1, std::atoi(argv[++i]));
     else if (!std::strcmp(argv[i], "--postgres")) postgres = true;
+    else if (!std::strcmp(argv[i], "--forward-only")) forwardOnly = true;
     else {
-      std::fprintf(stderr, "usage: packet_fetch [--rows N] [--runs N] [--packet N] [--postgres]\n");
+      std::fprintf(stderr, "usage: packet_fetch [--rows N] [--runs N] [--packet N] [--postgres | --forward-only]\n");
       return 2;
     }
   }
@@ -141,6 +150,21 @@ int main(int argc, char** argv) {
     local.SetAppServer(CreateOleObject(ServerClassName));
     OleCall(local.AppServer(), "Connect", {SessionParams()});
 
+    if (forwardOnly) {
+      std::vector<TTiming> times;
+      int mostHeld = 0, fetched = 0;
+      for (int run = 0; run < runs; ++run)
+        times.push_back(Time([&] { fetched = FetchAll(local, statement, packet, true, &mostHeld); }));
+      rusage usage{};
+      getrusage(RUSAGE_SELF, &usage);
+      std::printf("report statement, %d rows x 64 fields, forward-only in packets of %d, best of %d runs:\n", fetched,
+                  packet, runs);
+      std::printf("  %.1f ms wall %.1f ms cpu, at most %d records held, peak resident size %.0f MB\n",
+                  Best(times).Wall * 1e3, Best(times).Cpu * 1e3, mostHeld, usage.ru_maxrss / 1024.0);
+      std::error_code ignored;
+      std::filesystem::remove_all(folder, ignored);
+      return fetched == rows ? 0 : 1;
+    }
     std::vector<TTiming> bare, whole, packets;
     size_t checksum = 0;
     int counted[3] = {0, 0, 0};

@@ -50,11 +50,11 @@ bool IsElementType(TVarType T) {
   return RawElementSize(T) != 0 || T == varVariant || T == varOleStr || T == varDispatch;
 }
 
-// Locks an array for reading its elements in place.
+// Locks an array for filling its elements in place (reading needs no lock:
+// VarArrayData).
 class TArrayLock {
  public:
-  explicit TArrayLock(const Variant& A)
-      : FArray(const_cast<Variant&>(A)), FData(VarArrayLock(FArray)) {}
+  explicit TArrayLock(Variant& A) : FArray(A), FData(VarArrayLock(FArray)) {}
   ~TArrayLock() { VarArrayUnlock(FArray); }
   void* Data() const { return FData; }
 
@@ -99,11 +99,11 @@ void WriteArray(TWireWriter& W, const Variant& A, IObjectMarshaler* Objects) {
     W.I32(VarArrayLowBound(A, d));
     W.U32(static_cast<uint32_t>(length));
   }
-  TArrayLock lock(A);
+  const void* data = VarArrayData(A);
   if (size_t size = RawElementSize(element)) {
-    W.Raw(lock.Data(), count * size);
+    W.Raw(data, count * size);
   } else {
-    const Variant* items = static_cast<const Variant*>(lock.Data());
+    const Variant* items = static_cast<const Variant*>(data);
     for (size_t i = 0; i < count; ++i) WriteVariant(W, items[i], Objects);
   }
 }
@@ -374,6 +374,5 @@ std::string_view VariantBytes(const Variant& V) {
   if (V.VarType() != (varArray | varByte) || VarArrayDimCount(V) != 1) return {};
   size_t n = ElementCount(V);
   if (n == 0) return {};
-  TArrayLock lock(V);
-  return std::string_view(static_cast<const char*>(lock.Data()), n);
+  return std::string_view(static_cast<const char*>(VarArrayData(V)), n);
 }

@@ -11,6 +11,7 @@ KW_REGISTER_CLASS(TClientDataSet)
 void TClientDataSet::PublishMembers(TPublisher<TClientDataSet>& P) {
   P.Property("CommandText", &TClientDataSet::CommandText, &TClientDataSet::SetCommandText);
   P.Property("FetchOnDemand", &TClientDataSet::FetchOnDemand, &TClientDataSet::SetFetchOnDemand);
+  P.Property("ForwardOnly", &TClientDataSet::ForwardOnly, &TClientDataSet::SetForwardOnly);
   P.Property("PacketRecords", &TClientDataSet::PacketRecords, &TClientDataSet::SetPacketRecords);
   P.Property("ProviderName", &TClientDataSet::ProviderName, &TClientDataSet::SetProviderName);
   P.Property("RemoteServer", &TClientDataSet::RemoteServer, &TClientDataSet::SetRemoteServer);
@@ -24,6 +25,12 @@ void TClientDataSet::SetProviderName(const AnsiString& Value) {
   if (Value == FProviderName) return;
   if (Active()) DatabaseError("Cannot perform this operation on an open dataset", this);
   FProviderName = Value;
+}
+
+void TClientDataSet::SetForwardOnly(bool Value) {
+  if (Value == ForwardOnly()) return;
+  if (Active()) DatabaseError("Cannot perform this operation on an open dataset", this);
+  SetForwardOnlyMode(Value);
 }
 
 void TClientDataSet::SetRemoteServer(TCustomRemoteServer* Value) {
@@ -119,6 +126,8 @@ void TClientDataSet::InternalOpen() {
     return;
   }
   if (FProviderName.empty()) DatabaseError("Missing data provider or data packet", this);
+  if (ForwardOnly() && (!IndexFieldNames().empty() || !IndexName().empty()))
+    DatabaseError("A sorted view is not allowed on a forward-only dataset", this);
   Variant packet = FPacketRecords > 0
                        ? OleCall(AppServer(), "AS_GetRecords", {FProviderName, FCommandText, FParams, FPacketRecords})
                        : OleCall(AppServer(), "AS_GetRecords", {FProviderName, FCommandText, FParams});
@@ -162,7 +171,10 @@ int TClientDataSet::GetNextPacket() {
   std::vector<TPacketColumn> columns;
   TRecordStore store;
   ReadAnswer(packet, columns, store);
-  AppendRecords(columns, store);
+  if (ForwardOnly())
+    ReplaceRecords(columns, store);
+  else
+    AppendRecords(columns, store);
   FMoreRecords = store.RowCount() >= static_cast<uint32_t>(FPacketRecords);
   return static_cast<int>(store.RowCount());
 }

@@ -19,8 +19,8 @@
 // Open fetches the first, and GetNextPacket the next ones (with
 // FetchOnDemand also navigation past the last record held, Last, Locate and
 // Lookup), while the server keeps the statement open. A packet of fewer rows
-// than asked for is the last one. Records fetched stay in the data set;
-// RecordCount counts them.
+// than asked for is the last one. Records fetched stay in the data set
+// (RecordCount counts them), except in forward-only mode (SetForwardOnly).
 
 #include "platform/db/DataSet.h"
 
@@ -59,6 +59,12 @@ class TClientDataSet : public TDataSet {
   int GetNextPacket();
   // Whether the provider may still have records for this data set.
   bool MoreRecords() const { return FMoreRecords; }
+  // Forward-only mode (set while closed; TDataSet::ForwardOnlyMode): with
+  // PacketRecords above 0 the records before the current one are dropped
+  // as each further packet arrives, so a result of any size is read once in
+  // the memory of one packet. RecordsHeld counts what is kept.
+  bool ForwardOnly() const { return ForwardOnlyMode(); }
+  void SetForwardOnly(bool Value);
 
   // Hands Data to the provider and returns its answer.
   Variant DataRequest(const Variant& Data);

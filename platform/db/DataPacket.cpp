@@ -212,18 +212,7 @@ TRecordStore CopyRows(const TRecordStore& Store, const std::vector<uint32_t>* Ro
   TRecordStore copy;
   for (int i = 0; i < Store.ColumnCount(); ++i) copy.AddColumn(Store.Column(i).Kind);
   const uint32_t count = Rows ? static_cast<uint32_t>(Rows->size()) : Store.RowCount();
-  for (uint32_t n = 0; n < count; ++n) {
-    const uint32_t from = Rows ? (*Rows)[n] : n;
-    const uint32_t to = copy.AppendRow();
-    for (int col = 0; col < Store.ColumnCount(); ++col) {
-      if (Store.IsNull(from, col)) continue;
-      switch (Store.Column(col).Kind) {
-        case TStorageKind::Double: copy.SetDouble(to, col, Store.GetDouble(from, col)); break;
-        case TStorageKind::Bytes: copy.SetBytes(to, col, Store.GetBytes(from, col)); break;
-        default: copy.SetInt(to, col, Store.GetInt(from, col)); break;
-      }
-    }
-  }
+  for (uint32_t n = 0; n < count; ++n) copy.AppendRowOf(Store, Rows ? (*Rows)[n] : n);
   return copy;
 }
 

@@ -58,6 +58,13 @@ class TDataPacketWriter {
   void AddVariant(const Variant& Value);
 
   uint32_t RowCount() const { return FStore.RowCount(); }
+  // For providers that fill whole columns at once instead of adding values:
+  // after the columns are declared and before any value was added, the
+  // records to fill (their arrays and then their row count).
+  TRecordStore& Records() {
+    if (FNext != 0) DatabaseError("Data packet ends in the middle of a record");
+    return FStore;
+  }
   // The packet bytes, the packet as a byte-array Variant, or a packet object
   // (TDataPacketObject, the fast form for providers: the records move
   // instead of being copied). Raises when a row was left incomplete.

@@ -1,7 +1,9 @@
 #include "platform/db/DataSet.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
+#include <numeric>
 
 #include "platform/db/DataSource.h"
 #include "platform/rtl/AnsiText.h"
@@ -130,6 +132,7 @@ void TDataSet::DoOpen() {
   FOriginals.clear();
   FRemoved.clear();
   FBuffer.clear();
+  FDropped = 0;
   FState = dsBrowse;
   Rebuild(false);
   FCursor = FOrder.empty() ? -1 : 0;
@@ -153,6 +156,7 @@ void TDataSet::DoClose() {
   FOriginals.clear();
   FRemoved.clear();
   FCursor = -1;
+  FDropped = 0;
   FBof = FEof = true;
   DestroyDynamicFields();
   for (TField* f : FPersistent) f->FColumn = -1;
@@ -175,13 +179,45 @@ void TDataSet::LoadColumns(std::vector<TPacketColumn> Columns, TRecordStore Stor
   FStore = std::move(Store);
 }
 
-void TDataSet::AppendRecords(const std::vector<TPacketColumn>& Columns, const TRecordStore& Store) {
-  if (Store.RowCount() == 0) return;
-  CheckActive();
+void TDataSet::CheckPacketColumns(const std::vector<TPacketColumn>& Columns) const {
   bool same = Columns.size() == FColumns.size();
   for (size_t i = 0; same && i < Columns.size(); ++i)
     same = Columns[i].DataType == FColumns[i].DataType && SameText(Columns[i].Name, FColumns[i].Name);
   if (!same) DatabaseError("The next packet's columns differ from the records fetched before", this);
+}
+
+void TDataSet::ReplaceRecords(const std::vector<TPacketColumn>& Columns, const TRecordStore& Store) {
+  if (Store.RowCount() == 0) return;
+  CheckActive();
+  CheckPacketColumns(Columns);
+  // Forward-only data sets keep the records in the order they arrived and
+  // change none, so view positions are row numbers.
+  assert(FForwardOnly && FRemoved.empty() && FOriginals.empty() && FOrder.size() == FStore.RowCount());
+  const uint32_t keep = FCursor < 0 ? FStore.RowCount() : static_cast<uint32_t>(FCursor);
+  TRecordStore next;
+  for (int i = 0; i < FStore.ColumnCount(); ++i) next.AddColumn(FStore.Column(i).Kind);
+  for (uint32_t r = keep; r < FStore.RowCount(); ++r) next.AppendRowOf(FStore, r);
+  next.AppendRows(Store);
+  FStore = std::move(next);
+  FDropped += keep;
+  if (FCursor >= 0) FCursor -= keep;
+  FOrder.resize(FStore.RowCount());
+  std::iota(FOrder.begin(), FOrder.end(), 0u);
+}
+
+void TDataSet::CheckNotForwardOnly(const char* What) const {
+  if (FForwardOnly) DatabaseError(Format("%s is not allowed on a forward-only dataset", {AnsiString(What)}), this);
+}
+
+void TDataSet::RecordNoLongerHeld() const {
+  DatabaseError("The record is no longer held: a forward-only dataset keeps the records from the previous one on",
+                this);
+}
+
+void TDataSet::AppendRecords(const std::vector<TPacketColumn>& Columns, const TRecordStore& Store) {
+  if (Store.RowCount() == 0) return;
+  CheckActive();
+  CheckPacketColumns(Columns);
   const uint32_t first = FStore.RowCount();
   FStore.AppendRows(Store);
   if (!FRemoved.empty()) FRemoved.resize(FStore.RowCount(), false);
@@ -194,6 +230,7 @@ void TDataSet::AppendRecords(const std::vector<TPacketColumn>& Columns, const TR
 
 std::string TDataSet::SavePacket() const {
   CheckActive();
+  CheckNotForwardOnly("Reading the records as a packet");
   return WriteDataPacket(FColumns, FStore, &FOrder);
 }
 
@@ -495,6 +532,7 @@ void TDataSet::SetIndexName(const AnsiString& Value) {
 
 void TDataSet::ChangeOrder(const AnsiString& FieldNames, const AnsiString& IndexName) {
   AnsiString oldNames = FIndexFieldNames, oldName = FIndexName;
+  if (!FieldNames.empty() || !IndexName.empty()) CheckNotForwardOnly("A sorted view");
   FIndexFieldNames = FieldNames;
   FIndexName = IndexName;
   if (!Active()) return;
@@ -525,23 +563,30 @@ bool TDataSet::IsEmpty() const {
 
 int TDataSet::RecordCount() const {
   CheckActive();
+  return static_cast<int>(FDropped + static_cast<int64_t>(FOrder.size()));
+}
+
+int TDataSet::RecordsHeld() const {
+  CheckActive();
   return static_cast<int>(FOrder.size());
 }
 
 int TDataSet::RecNo() const {
   CheckActive();
   if (FState == dsInsert) return -1;
-  return FCursor < 0 ? 0 : static_cast<int>(FCursor) + 1;
+  return FCursor < 0 ? 0 : static_cast<int>(FDropped + FCursor) + 1;
 }
 
 // A pending edit is posted first: it may add the record the move counts.
 void TDataSet::First() {
   CheckBrowseMode();
+  if (FDropped > 0) RecordNoLongerHeld();
   MoveTo(FOrder.empty() ? -1 : 0, true, FOrder.empty());
 }
 
 void TDataSet::Last() {
   CheckBrowseMode();
+  CheckNotForwardOnly("Last");
   while (FetchMoreRecords()) {
   }
   MoveTo(static_cast<int64_t>(FOrder.size()) - 1, FOrder.empty(), true);
@@ -549,12 +594,14 @@ void TDataSet::Last() {
 
 int TDataSet::MoveBy(int Distance) {
   CheckBrowseMode();
+  if (Distance < 0 && !FBof && FDropped > 0 && FCursor + Distance < 0) RecordNoLongerHeld();
   Fire(BeforeScroll);
   if (Distance == 0 || (Distance > 0 && FEof) || (Distance < 0 && FBof)) return 0;
   FBof = FEof = false;
   int64_t target = FCursor + Distance;
-  while (target >= static_cast<int64_t>(FOrder.size()) && FetchMoreRecords()) {
-  }
+  // A forward-only data set drops records as packets arrive, which moves
+  // the positions of those it keeps.
+  while (target >= static_cast<int64_t>(FOrder.size()) && FetchMoreRecords()) target = FCursor + Distance;
   const int64_t count = static_cast<int64_t>(FOrder.size());
   if (count == 0) {
     FBof = FEof = true;
@@ -588,23 +635,28 @@ void TDataSet::MoveTo(int64_t Position, bool Bof, bool Eof) {
 
 void TDataSet::SetRecNo(int Value) {
   CheckActive();
-  if (Value < 1 || Value > static_cast<int>(FOrder.size())) return;
-  if (Value - 1 == FCursor && FState == dsBrowse) return;
-  MoveTo(Value - 1);
+  if (Value < 1 || Value > RecordCount()) return;
+  if (Value - 1 < FDropped) RecordNoLongerHeld();
+  const int64_t position = Value - 1 - FDropped;
+  if (position == FCursor && FState == dsBrowse) return;
+  MoveTo(position);
 }
 
 int64_t TDataSet::Bookmark() const {
   CheckActive();
-  return CurrentRow();
+  const int64_t row = CurrentRow();
+  return row < 0 ? row : FDropped + row;
 }
 
 bool TDataSet::BookmarkValid(int64_t Value) const {
-  if (!Active() || Value < 0) return false;
-  return std::find(FOrder.begin(), FOrder.end(), static_cast<uint32_t>(Value)) != FOrder.end();
+  if (!Active() || Value < FDropped) return false;
+  return std::find(FOrder.begin(), FOrder.end(), static_cast<uint32_t>(Value - FDropped)) != FOrder.end();
 }
 
 void TDataSet::GotoBookmark(int64_t Value) {
   CheckActive();
+  if (Value >= 0 && Value < FDropped) RecordNoLongerHeld();
+  Value -= FDropped;
   auto it = Value < 0 ? FOrder.end() : std::find(FOrder.begin(), FOrder.end(), static_cast<uint32_t>(Value));
   if (it == FOrder.end()) DatabaseError("Record not found", this);
   MoveTo(it - FOrder.begin());
@@ -702,6 +754,7 @@ int64_t TDataSet::FindRecord(const AnsiString& KeyFields, const Variant& KeyValu
 
 bool TDataSet::Locate(const AnsiString& KeyFields, const Variant& KeyValues, TLocateOptions Options) {
   CheckBrowseMode();
+  CheckNotForwardOnly("Locate");
   // A search covers every record, also those of packets not fetched yet.
   while (FetchMoreRecords()) {
   }
@@ -713,6 +766,7 @@ bool TDataSet::Locate(const AnsiString& KeyFields, const Variant& KeyValues, TLo
 
 Variant TDataSet::Lookup(const AnsiString& KeyFields, const Variant& KeyValues, const AnsiString& ResultFields) {
   CheckBrowseMode();
+  CheckNotForwardOnly("Lookup");
   while (FetchMoreRecords()) {
   }
   int64_t pos = FindRecord(KeyFields, KeyValues, {});
@@ -755,6 +809,7 @@ void TDataSet::SetReadOnly(bool Value) {
 
 void TDataSet::CheckCanModify() const {
   CheckActive();
+  CheckNotForwardOnly("Editing");
   if (FReadOnly) DatabaseError("Cannot modify a read-only dataset", this);
 }
 

@@ -68,7 +68,11 @@ class TDataSet : public TComponent {
   bool Eof() const { return FEof; }
   bool Bof() const { return FBof; }
   bool IsEmpty() const;
+  // The records fetched so far (in forward-only mode also those dropped).
   int RecordCount() const;
+  // The records held in memory: RecordCount, less those a forward-only
+  // data set has dropped.
+  int RecordsHeld() const;
   // The current record's position in the view, from 1; 0 when there is none.
   int RecNo() const;
   // Moves to that position; positions outside 1..RecordCount are ignored.
@@ -108,7 +112,7 @@ class TDataSet : public TComponent {
   bool ReadOnly() const { return FReadOnly; }
   void SetReadOnly(bool Value);
   // Whether records may be changed: open and not read-only.
-  bool CanModify() const { return Active() && !FReadOnly; }
+  bool CanModify() const { return Active() && !FReadOnly && !FForwardOnly; }
   void Edit();
   void Insert();
   void Append();
@@ -167,6 +171,20 @@ class TDataSet : public TComponent {
   // Adds records of a further packet behind those held (their columns must
   // be the data set's); the current record stays current.
   void AppendRecords(const std::vector<TPacketColumn>& Columns, const TRecordStore& Store);
+  // Forward-only mode, for reading a large result once from start to end:
+  // records arrive in packets, and when a further packet arrives the
+  // records before the current one are dropped (ReplaceRecords instead of
+  // AppendRecords), so memory holds one packet and the record before it
+  // whatever the size of the result. Moving back to the previous record
+  // always works; moving to a record dropped (Prior further back, First,
+  // RecNo, a bookmark) raises, and so do what needs every record (Last,
+  // Locate, Lookup, the records as a packet), sorted views and editing.
+  // RecNo, RecordCount and bookmarks count the dropped records too.
+  bool ForwardOnlyMode() const { return FForwardOnly; }
+  void SetForwardOnlyMode(bool Value) { FForwardOnly = Value; }
+  // Drops the records before the current one and adds those of a further
+  // packet behind the rest; the current record stays current.
+  void ReplaceRecords(const std::vector<TPacketColumn>& Columns, const TRecordStore& Store);
   // Asked when navigation reaches the last record held: a data set that
   // fetches its records in packets adds the next one and answers true,
   // false when there are no more.
@@ -219,6 +237,10 @@ class TDataSet : public TComponent {
   void SetState(TDataSetState Value);
 
   void Rebuild(bool KeepCurrent);
+  void CheckPacketColumns(const std::vector<TPacketColumn>& Columns) const;
+  // Raises that What is not allowed in forward-only mode (when it is on).
+  void CheckNotForwardOnly(const char* What) const;
+  [[noreturn]] void RecordNoLongerHeld() const;
   std::vector<int> IndexColumns(bool& Descending, bool& CaseInsensitive) const;
   void Reposition(uint32_t Row);
   // Makes Position current with the scroll events and the given ends.
@@ -241,6 +263,8 @@ class TDataSet : public TComponent {
   std::vector<uint32_t> FOrder;
   std::vector<bool> FRemoved;  // rows deleted from the view; empty while none are
   int64_t FCursor = -1;  // position in the view
+  bool FForwardOnly = false;
+  int64_t FDropped = 0;  // records a forward-only data set dropped before those held
   bool FBof = true;
   bool FEof = true;
   AnsiString FIndexFieldNames;

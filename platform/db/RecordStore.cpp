@@ -80,6 +80,19 @@ uint32_t TRecordStore::AppendRow() {
   return row;
 }
 
+uint32_t TRecordStore::AppendRowOf(const TRecordStore& Other, uint32_t Row) {
+  const uint32_t to = AppendRow();
+  for (int col = 0; col < ColumnCount(); ++col) {
+    if (Other.IsNull(Row, col)) continue;
+    switch (Other.Column(col).Kind) {
+      case TStorageKind::Double: SetDouble(to, col, Other.GetDouble(Row, col)); break;
+      case TStorageKind::Bytes: SetBytes(to, col, Other.GetBytes(Row, col)); break;
+      default: SetInt(to, col, Other.GetInt(Row, col)); break;
+    }
+  }
+  return to;
+}
+
 void TRecordStore::AppendRows(const TRecordStore& Other) {
   if (Other.FRowCount == 0) return;
   if (Other.ColumnCount() != ColumnCount()) DatabaseError("The records do not have the data set's columns");

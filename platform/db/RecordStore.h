@@ -64,6 +64,8 @@ class TRecordStore {
   // Appends every row of Other, whose columns must be of the same kinds
   // (raises EDatabaseError otherwise): how a data set takes a further packet.
   void AppendRows(const TRecordStore& Other);
+  // Appends a copy of one row of Other (columns of the same kinds); its number.
+  uint32_t AppendRowOf(const TRecordStore& Other, uint32_t Row);
 
   bool IsNull(uint32_t Row, int Col) const { return FColumns[Col].IsNull(Row); }
   // Readers for the column's own kind (the caller checks the kind).

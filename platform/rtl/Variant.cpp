@@ -177,12 +177,34 @@ struct TVarArrayBound {
   int64_t Count;
 };
 
+// The elements of an array. Copies of a variant share them (copying a
+// report's nested option arrays element by element was most of its time)
+// until one copy is about to change them: every path that writes first
+// takes data of its own (TVariantAccess::Unshare). Data that has handed out
+// a writable reference to an element (Variant::operator[]) or is locked
+// may be written through that reference or pointer later, so it is never
+// shared again: a copy made of it copies the elements.
 struct TVarArrayData {
   TVarType ElementType = varVariant;
   int LockCount = 0;
+  std::atomic<uint32_t> Refs{1};
+  bool Unshareable = false;
   std::vector<TVarArrayBound> Bounds;  // the first dimension first
   std::vector<Variant> Items;          // Variant, OleStr and Dispatch elements
   std::vector<unsigned char> Raw;      // every other element type
+
+  TVarArrayData() = default;
+  // A copy of the elements, unlocked and shareable (nested arrays are
+  // shared in their turn).
+  TVarArrayData(const TVarArrayData& Other)
+      : ElementType(Other.ElementType), Bounds(Other.Bounds), Items(Other.Items), Raw(Other.Raw) {}
+  TVarArrayData& operator=(const TVarArrayData&) = delete;
+
+  bool Shareable() const { return !Unshareable && LockCount == 0; }
+  void AddRef() { Refs.fetch_add(1, std::memory_order_relaxed); }
+  void Release() {
+    if (Refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+  }
 
   bool HoldsVariants() const { return ElementSize(ElementType) == 0; }
 
@@ -483,8 +505,18 @@ struct TVariantAccess {
 
   // ---- arrays ----
 
-  static TVarArrayData& ArrayOf(const Variant& V) {
+  static const TVarArrayData& ArrayOf(const Variant& V) {
     if (!(V.FType & varArray)) NotAnArray();
+    return *V.FArray;
+  }
+  // The array's data for writing: its own, shared with no other variant.
+  static TVarArrayData& WritableArrayOf(Variant& V) {
+    if (!(V.FType & varArray)) NotAnArray();
+    if (V.FArray->Refs.load(std::memory_order_acquire) > 1) {
+      TVarArrayData* own = new TVarArrayData(*V.FArray);
+      V.FArray->Release();
+      V.FArray = own;
+    }
     return *V.FArray;
   }
 
@@ -550,9 +582,9 @@ struct TVariantAccess {
   }
 
   static void Put(Variant& V, const int* Indexes, size_t Count, const Variant& Value) {
-    TVarArrayData& a = ArrayOf(V);
     // Value may be an element of this very array; copy before writing.
     Variant copy = Value;
+    TVarArrayData& a = WritableArrayOf(V);
     WriteElement(a, a.Offset(Indexes, Count), copy);
   }
 
@@ -602,8 +634,10 @@ Variant::Variant(const WideString& Value)
 
 Variant::Variant(const Variant& Other) : FType(Other.FType), FUInt(Other.FUInt) {
   if (FType & varArray) {
-    FArray = new TVarArrayData(*Other.FArray);
-    FArray->LockCount = 0;
+    if (Other.FArray->Shareable())
+      FArray->AddRef();
+    else
+      FArray = new TVarArrayData(*Other.FArray);
   } else if (FType == varString || FType == varOleStr) {
     AddRefText(FText);
   } else if (FType == varDispatch) {
@@ -636,7 +670,7 @@ Variant& Variant::operator=(Variant&& Other) noexcept {
 
 void Variant::Release() noexcept {
   if (FType & varArray) {
-    delete FArray;
+    FArray->Release();
   } else if (FType == varString || FType == varOleStr) {
     ReleaseText(FText);
   } else if (FType == varDispatch) {
@@ -701,13 +735,23 @@ void Variant::PutElement(const std::vector<int>& Indexes, const Variant& Value) 
 }
 
 Variant& Variant::operator[](int Index) {
-  TVarArrayData& a = TVariantAccess::ArrayOf(*this);
-  size_t offset = a.Offset(&Index, 1);
-  if (a.ElementType != varVariant) InvalidArg();
+  const TVarArrayData& shared = TVariantAccess::ArrayOf(*this);
+  size_t offset = shared.Offset(&Index, 1);
+  if (shared.ElementType != varVariant) InvalidArg();
+  TVarArrayData& a = TVariantAccess::WritableArrayOf(*this);
+  // The element may be written through the reference at any later time.
+  a.Unshareable = true;
   return a.Items[offset];
 }
 
 Variant Variant::operator[](int Index) const { return TVariantAccess::Get(*this, &Index, 1); }
+
+const Variant& Variant::Element(int Index) const {
+  const TVarArrayData& a = TVariantAccess::ArrayOf(*this);
+  size_t offset = a.Offset(&Index, 1);
+  if (!a.HoldsVariants()) InvalidArg();
+  return a.Items[offset];
+}
 
 // ---- comparison ---------------------------------------------------------------
 namespace {
@@ -965,7 +1009,7 @@ namespace {
 Variant ArrayOfValues(const Variant* Values, size_t Count) {
   if (Count > static_cast<size_t>(std::numeric_limits<int>::max())) ArrayCreateError();
   Variant result = VarArrayCreate({0, static_cast<int>(Count) - 1}, varVariant);
-  std::copy(Values, Values + Count, TVariantAccess::ArrayOf(result).Items.begin());
+  std::copy(Values, Values + Count, TVariantAccess::WritableArrayOf(result).Items.begin());
   return result;
 }
 }  // namespace
@@ -1000,8 +1044,8 @@ int VarArrayHighBound(const Variant& A, int Dim) {
 
 void VarArrayRedim(Variant& A, int HighBound) {
   if (!A.IsArray()) InvalidArg();
-  TVarArrayData& data = *TVariantAccess::Array(A);
-  if (data.LockCount > 0) ArrayLocked();
+  if (TVariantAccess::Array(A)->LockCount > 0) ArrayLocked();
+  TVarArrayData& data = TVariantAccess::WritableArrayOf(A);
   TVarArrayBound& last = data.Bounds.back();
   int64_t count = static_cast<int64_t>(HighBound) - last.LowBound + 1;
   if (count < 0) ArrayCreateError();
@@ -1026,13 +1070,18 @@ void VarArrayPut(Variant& A, const Variant& Value, const std::vector<int>& Index
 }
 
 void* VarArrayLock(Variant& A) {
-  TVarArrayData& data = TVariantAccess::ArrayOf(A);
+  TVarArrayData& data = TVariantAccess::WritableArrayOf(A);
   ++data.LockCount;
   return data.HoldsVariants() ? static_cast<void*>(data.Items.data()) : data.Raw.data();
 }
 
+const void* VarArrayData(const Variant& A) {
+  const TVarArrayData& data = TVariantAccess::ArrayOf(A);
+  return data.HoldsVariants() ? static_cast<const void*>(data.Items.data()) : data.Raw.data();
+}
+
 void VarArrayUnlock(Variant& A) {
-  TVarArrayData& data = TVariantAccess::ArrayOf(A);
+  TVarArrayData& data = TVariantAccess::WritableArrayOf(A);
   if (data.LockCount == 0) InvalidArg();
   --data.LockCount;
 }

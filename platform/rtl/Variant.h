@@ -6,8 +6,10 @@
 //
 // Layout: a type code and one 8-byte slot. Numbers, dates, booleans and the
 // automation reference live in the slot; texts and arrays live out of line.
-// Texts are immutable once stored, so copies share one text block; arrays are
-// copied deeply, as automation variant copies are.
+// Texts are immutable once stored, so copies share one text block. Arrays
+// have the value semantics of automation variant copies (a copy never sees
+// the other's changes), but copies share the elements until one of them
+// writes (Variant.cpp, TVarArrayData).
 
 #include <concepts>
 #include <cstdint>
@@ -149,8 +151,15 @@ class Variant {
   // so nested arrays can be changed in place (V[1][0] = x); it needs an array
   // of Variants, since typed arrays keep raw values that are converted on
   // every put (use PutElement for those).
+  // A writable reference marks the array's elements as never to be shared
+  // again (a later copy copies them), since they may be written through it
+  // at any time; reading through a const variant does not.
   Variant& operator[](int Index);
   Variant operator[](int Index) const;
+  // The element itself, for reading without a copy (V.Element(1).Element(0)
+  // reads a nested array in place); arrays of Variant, OleStr or Dispatch
+  // elements only. Valid until the array is changed or freed.
+  const Variant& Element(int Index) const;
 
   friend bool operator==(const Variant& A, const Variant& B);
   friend bool operator<(const Variant& A, const Variant& B);
@@ -254,3 +263,7 @@ void VarArrayPut(Variant& A, const Variant& Value, const std::vector<int>& Index
 // array cannot be resized until it is unlocked.
 void* VarArrayLock(Variant& A);
 void VarArrayUnlock(Variant& A);
+// The elements in the layout VarArrayLock gives, for reading in place
+// without a lock (nor the copy that locking a shared array makes): valid
+// while the array is not changed or freed.
+const void* VarArrayData(const Variant& A);

@@ -269,6 +269,9 @@ TEST(DemoInstallation, KwdemoFillsAPostgreSQLCompanyDatabase) {
   TCompanyData session(config);
   session.Connect(VarArrayOf({Variant(kDemoProgram), Variant(kDemoAdmin), Variant("01"), Variant("PGDEMO")}));
   EXPECT_EQ(session.RunQuery("SELECT COUNT(*) FROM $$ASTTC").Value(0, 0).AsInteger(), 20);
+  // The planner knows the tables' sizes at once (not "never analysed", -1).
+  std::unique_ptr<TSqlBackend> db = OpenCompanyDatabase(config, "PGDEMO");
+  EXPECT_EQ(db->Query("SELECT reltuples FROM pg_class WHERE oid = 'asttc'::regclass").Value(0, 0).AsFloat(), 20);
 }
 
 TEST(DemoInstallation, TheSchemaCanBePrinted) {

@@ -646,6 +646,96 @@ TEST(VariantArray, ArraysOfArraysCopyDeeply) {
   EXPECT_EQ(moved[0].AsInteger(), 7);
 }
 
+// A one-dimensional array (nested arrays within) as text, read in place.
+AnsiString Dump(const Variant& V) {
+  if (!V.IsArray()) return V.IsNull() ? AnsiString("null") : VarToStr(V);
+  AnsiString text = "[";
+  for (int i = VarArrayLowBound(V, 1); i <= VarArrayHighBound(V, 1); ++i)
+    text += (i > VarArrayLowBound(V, 1) ? "," : "") +
+            (V.VarType() == (varArray | varVariant) ? Dump(V.Element(i)) : Dump(V.GetElement({i})));
+  return text + "]";
+}
+
+// Copies share their elements until one side writes; whichever side writes,
+// and by whichever path, the other keeps its value.
+TEST(VariantArray, CopiesShareElementsUntilOneSideWrites) {
+  const Variant source = VarArrayOf({1, VarArrayOf({"a", VarArrayOf({"deep"})}), "x"});
+  const AnsiString before = Dump(source);
+  ASSERT_EQ(before, "[1,[a,[deep]],x]");
+  struct Case {
+    const char* Name;
+    std::function<void(Variant&)> Write;
+    const char* After;
+  } cases[] = {
+      {"PutElement", [](Variant& V) { V.PutElement({0}, 9); }, "[9,[a,[deep]],x]"},
+      {"VarArrayPut", [](Variant& V) { VarArrayPut(V, "y", {2}); }, "[1,[a,[deep]],y]"},
+      {"writable index", [](Variant& V) { V[2] = "y"; }, "[1,[a,[deep]],y]"},
+      {"nested writable index", [](Variant& V) { V[1][1][0] = "changed"; }, "[1,[a,[changed]],x]"},
+      {"PutElement through a reference", [](Variant& V) { V[1].PutElement({0}, "b"); }, "[1,[b,[deep]],x]"},
+      {"element assigned its own array", [](Variant& V) { V[0] = V; }, "[[1,[a,[deep]],x],[a,[deep]],x]"},
+      {"redim", [](Variant& V) { VarArrayRedim(V, 0); }, "[1]"},
+      {"lock",
+       [](Variant& V) {
+         static_cast<Variant*>(VarArrayLock(V))[0] = 5;
+         VarArrayUnlock(V);
+       },
+       "[5,[a,[deep]],x]"},
+  };
+  for (const Case& c : cases) {
+    for (bool writeOriginal : {false, true}) {
+      SCOPED_TRACE(std::string(c.Name) + (writeOriginal ? ", original written" : ", copy written"));
+      Variant original = source;
+      Variant copy = original;
+      EXPECT_EQ(&original.Element(1), &copy.Element(1)) << "copies share their elements";
+      c.Write(writeOriginal ? original : copy);
+      EXPECT_EQ(Dump(writeOriginal ? original : copy), c.After);
+      EXPECT_EQ(Dump(writeOriginal ? copy : original), before);
+      EXPECT_EQ(Dump(source), before);
+    }
+  }
+
+  // Reading through a const variant copies nothing, however deep.
+  const Variant& nested = source;
+  EXPECT_EQ(&nested.Element(1).Element(1), &source.Element(1).Element(1));
+  EXPECT_EQ(nested[1][1][0].AsString(), "deep");
+  EXPECT_EQ(nested.Element(1).Element(1).Element(0).AsString(), "deep");
+  ExpectRaise<EVariantBadIndexError>([&] { nested.Element(3); }, kBadIndex, "past the end");
+  const Variant bytes = VarArrayCreate({0, 1}, varByte);
+  ExpectRaise<EVariantInvalidArgError>([&] { bytes.Element(0); }, "Invalid argument", "raw elements");
+}
+
+// The elements a writable reference points into are never shared with a
+// later copy: writing through the reference afterwards changes only the
+// array it came from.
+TEST(VariantArray, AWritableReferenceIsNeverSharedWithALaterCopy) {
+  Variant a = VarArrayOf({1, VarArrayOf({2})});
+  Variant& first = a[0];
+  Variant& inner = a[1];
+  Variant copy = a;
+  first = 10;
+  inner.PutElement({0}, 20);
+  inner[0] = 21;
+  EXPECT_EQ(Dump(a), "[10,[21]]");
+  EXPECT_EQ(Dump(copy), "[1,[2]]");
+
+  // The copy itself is shareable again, and the reference still writes into a.
+  Variant third = copy;
+  EXPECT_EQ(&third.Element(1), &copy.Element(1));
+  first = 11;
+  EXPECT_EQ(Dump(a), "[11,[21]]");
+  EXPECT_EQ(Dump(third), "[1,[2]]");
+
+  // A locked array is copied, not shared, and its copy is not locked.
+  Variant locked = VarArrayOf({1, 2});
+  auto* items = static_cast<Variant*>(VarArrayLock(locked));
+  Variant snapshot = locked;
+  items[1] = 3;
+  VarArrayRedim(snapshot, 0);
+  VarArrayUnlock(locked);
+  EXPECT_EQ(Dump(locked), "[1,3]");
+  EXPECT_EQ(Dump(snapshot), "[1]");
+}
+
 TEST(VariantArray, RedimKeepsElementsOfEveryDimension) {
   Variant a = VarArrayCreate({1, 2, 0, 1}, varVariant);
   for (int i = 1; i <= 2; ++i)
@@ -760,6 +850,8 @@ TEST(VariantDispatch, CopiesAddRefAndDestructionReleases) {
     Variant list = VarArrayOf({v, v});
     EXPECT_EQ(object->Refs, 5);
     Variant listCopy = list;
+    EXPECT_EQ(object->Refs, 5);  // the copy shares the list's elements
+    listCopy.PutElement({0}, v);  // until it writes and takes its own
     EXPECT_EQ(object->Refs, 7);
     listCopy = 0;
     EXPECT_EQ(object->Refs, 5);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <tuple>
 
 #include "appserver/ServerObject.h"
@@ -69,14 +70,16 @@ class PacketFetchTest : public ::testing::TestWithParam<std::tuple<TBackendKind,
     return ds;
   }
 
+  // The current record as one line of its values.
+  static AnsiString Line(TClientDataSet& DataSet) {
+    AnsiString line;
+    for (TField* f : DataSet.Fields()) line += f->AsString() + "|";
+    return line;
+  }
   // Every record as one line of its values, in order.
   static std::vector<AnsiString> Lines(TClientDataSet& DataSet) {
     std::vector<AnsiString> lines;
-    for (DataSet.First(); !DataSet.Eof(); DataSet.Next()) {
-      AnsiString line;
-      for (TField* f : DataSet.Fields()) line += f->AsString() + "|";
-      lines.push_back(line);
-    }
+    for (DataSet.First(); !DataSet.Eof(); DataSet.Next()) lines.push_back(Line(DataSet));
     return lines;
   }
 
@@ -145,6 +148,79 @@ TEST_P(PacketFetchTest, PacketsOfAnySizeGiveTheRecordsOfOnePacket) {
   const Variant key = VarArrayOf({whole->FieldByName("TC001")->AsString(), whole->FieldByName("TC002")->AsString()});
   ASSERT_TRUE(search->Locate("TC001;TC002", key));
   EXPECT_EQ(search->RecordCount(), rows);
+}
+
+// Forward-only: every record once and in order while at most one packet
+// and the record before it are held; one step back works on every record
+// (the report's voucher pass steps back when a line moves to the next
+// page), and moving to a record dropped or needing every record raises.
+TEST_P(PacketFetchTest, ForwardOnlyHoldsOnePacketAndThePreviousRecord) {
+  const AnsiString report = ReportStatement("WHERE (1=1 ) ");
+  TClientDataSet* whole = DataSet(report, -1);
+  whole->Open();
+  const std::vector<AnsiString> expected = Lines(*whole);
+  const int packet = 7;
+  ASSERT_GT(static_cast<int>(expected.size()), 10 * packet);
+
+  TClientDataSet* ds = DataSet(report, packet);
+  ds->SetForwardOnly(true);
+  ds->Open();
+  EXPECT_FALSE(ds->CanModify());
+  ds->First();
+  const int64_t firstBookmark = ds->Bookmark();
+  std::vector<AnsiString> seen;
+  int mostHeld = 0;
+  for (; !ds->Eof(); ds->Next()) {
+    seen.push_back(Line(*ds));
+    mostHeld = std::max(mostHeld, ds->RecordsHeld());
+    ASSERT_EQ(ds->RecNo(), static_cast<int>(seen.size()));
+    if (seen.size() > 1) {
+      ds->Prior();
+      ASSERT_EQ(Line(*ds), seen[seen.size() - 2]) << "back from record " << seen.size();
+      ASSERT_EQ(ds->RecNo(), static_cast<int>(seen.size()) - 1);
+      ds->Next();
+      ASSERT_EQ(Line(*ds), seen.back());
+    }
+  }
+  EXPECT_EQ(seen, expected);
+  EXPECT_LE(mostHeld, packet + 1);
+  EXPECT_LE(ds->RecordsHeld(), packet + 1);
+  EXPECT_EQ(ds->RecordCount(), static_cast<int>(expected.size()));
+  EXPECT_FALSE(ds->MoreRecords());
+
+  ds->Prior();
+  EXPECT_EQ(Line(*ds), expected[expected.size() - 2]);
+  const char* const gone = "no longer held";
+  const char* const notAllowed = "not allowed on a forward-only dataset";
+  struct Case {
+    const char* Name;
+    std::function<void()> Action;
+    const char* Message;
+  } cases[] = {
+      {"First", [&] { ds->First(); }, gone},
+      {"back to the first record", [&] { ds->MoveBy(1 - ds->RecNo()); }, gone},
+      {"RecNo of the first record", [&] { ds->SetRecNo(1); }, gone},
+      {"bookmark of the first record", [&] { ds->GotoBookmark(firstBookmark); }, gone},
+      {"Last", [&] { ds->Last(); }, notAllowed},
+      {"Locate", [&] { ds->Locate("TC001", Variant("A1")); }, notAllowed},
+      {"Lookup", [&] { ds->Lookup("TC001", Variant("A1"), "TC002"); }, notAllowed},
+      {"Edit", [&] { ds->Edit(); }, notAllowed},
+      {"Append", [&] { ds->Append(); }, notAllowed},
+      {"sorted view", [&] { ds->SetIndexFieldNames("TC002"); }, notAllowed},
+      {"records as a packet", [&] { ds->Data(); }, notAllowed},
+      {"mode changed while open", [&] { ds->SetForwardOnly(false); }, "open dataset"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    try {
+      c.Action();
+      ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError& e) {
+      EXPECT_NE(e.Message.find(c.Message), AnsiString::npos) << e.Message;
+    }
+    EXPECT_EQ(Line(*ds), expected[expected.size() - 2]) << "the cursor stays";
+  }
+  EXPECT_FALSE(ds->BookmarkValid(firstBookmark));
 }
 
 // A computed column of whole numbers in its first packet and decimals later,

@@ -164,7 +164,7 @@ def condition_sets(voucher_type):
 
 def measure_ours(args, installation, size_folder, vouchers, first_number, env):
     measure = Measure("ours", vouchers)
-    kwhost = os.path.join(args.build, "host", "kwhost")
+    kwhost = args.kwhost
     # A copy: a printed run counts its prints in the database.
     copy = os.path.join(size_folder, "ours-installation")
     shutil.rmtree(copy, ignore_errors=True)
@@ -227,8 +227,10 @@ def measure_peer(args, peer, database, size_folder, vouchers, first_number, env)
 def make_demo(args, vouchers, size_folder):
     installation = os.path.join(size_folder, "demo")
     kwdemo = os.path.join(args.build, "appserver", "kwdemo")
-    subprocess.run([kwdemo, "--force", "--vouchers", str(vouchers), "--voucher-type", args.voucher_type,
-                    installation], check=True, stdout=subprocess.DEVNULL)
+    made = subprocess.run([kwdemo, "--force", "--vouchers", str(vouchers), "--voucher-type", args.voucher_type,
+                           installation], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    if made.returncode != 0:
+        sys.exit("compare.py: {} could not make the demo: {}".format(kwdemo, made.stderr.strip()))
     database = os.path.join(installation, "DATA", "DEMO.db")
     with sqlite3.connect(database) as db:
         count, lines, first = db.execute("SELECT COUNT(*), (SELECT COUNT(*) FROM ASTTD), MIN(TC002) FROM ASTTC "
@@ -297,6 +299,7 @@ def load_text():
 def parse(argv):
     parser = argparse.ArgumentParser(description="The report's bulk PDF against HTML and PDF converters.")
     parser.add_argument("--build", default="build", help="the build folder (kwhost, kwdemo)")
+    parser.add_argument("--kwhost", help="the kwhost to measure (default: BUILD/host/kwhost)")
     parser.add_argument("--work", default="/tmp/kw-peers", help="where the demo databases and the PDFs go")
     parser.add_argument("--vouchers", default="1000,10000", help="sizes, comma-separated")
     parser.add_argument("--peers", default=",".join(PEERS), help="peers to measure besides ours, comma-separated")
@@ -317,6 +320,7 @@ def parse(argv):
             parser.error("unknown peer {} (one of {})".format(p, ", ".join(PEERS)))
     args.memory_limit_kb = int(args.memory_limit * 1024 * 1024)
     args.build = os.path.abspath(args.build)
+    args.kwhost = os.path.abspath(args.kwhost or os.path.join(args.build, "host", "kwhost"))
     args.out = args.out or os.path.join(args.work, "peers.md")
     return args
 

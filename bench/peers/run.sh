@@ -3,7 +3,7 @@
 # same demo vouchers, measured side by side in one run (see README.md here).
 #
 # Usage: bench/peers/run.sh [--vouchers 1000,10000,100000]
-#          [--peers wkhtmltopdf,weasyprint,reportlab] [--build DIR] [--work DIR]
+#          [--peers wkhtmltopdf,weasyprint,reportlab] [--build DIR] [--kwhost PATH] [--work DIR]
 #          [--time-limit SECONDS] [--memory-limit GB] [--weasyprint-max N]
 #          [--voucher-type A1] [--out FILE.md] [--keep]
 #

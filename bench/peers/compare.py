@@ -266,17 +266,25 @@ def ratios(results):
     sizes = sorted({m.vouchers for m in results})
     for size in sizes:
         ours = next((m for m in results if m.tool == "ours" and m.vouchers == size), None)
-        if not ours or not ours.finished:
+        if not ours:
+            continue
+        if not ours.finished:
+            for m in results:
+                if m.tool != "ours" and m.vouchers == size and m.finished:
+                    lines.append("{:,} vouchers: ours stopped ({}) after {:.0f} s; {} took {:.1f} s".format(
+                        size, ours.status, ours.seconds, m.tool, m.seconds))
             continue
         for m in results:
             if m.tool == "ours" or m.vouchers != size:
                 continue
             if m.finished:
-                lines.append("{:,} vouchers: ours is {:.1f} times as fast as {} and uses {:.2f} times its peak "
-                             "memory".format(size, m.seconds / ours.seconds, m.tool, ours.peak_kb / m.peak_kb))
+                speed = m.seconds / ours.seconds
+                lines.append("{:,} vouchers: ours is {:.1f} times {} than {}, with {:.2f} times its peak memory".format(
+                    size, speed if speed >= 1 else 1 / speed, "faster" if speed >= 1 else "slower", m.tool,
+                    ours.peak_kb / m.peak_kb))
             elif m.status in ("time limit", "memory limit"):
-                lines.append("{:,} vouchers: {} stopped at the {} after {:.0f} s; ours is more than {:.1f} times "
-                             "as fast".format(size, m.tool, m.status, m.seconds, m.seconds / ours.seconds))
+                lines.append("{:,} vouchers: {} stopped at the {} after {:.0f} s; ours took {:.1f} s".format(
+                    size, m.tool, m.status, m.seconds, ours.seconds))
     return lines
 
 
@@ -353,7 +361,8 @@ def main(argv):
             shutil.rmtree(size_folder, ignore_errors=True)
     head, rows = table(results)
     ratio_lines = ratios(results)
-    command = " ".join(["bench/peers/run.sh"] + argv)
+    # run.sh hands over the command line as it was typed (before it adds --build).
+    command = os.environ.get("KW_PEERS_COMMAND") or " ".join(["bench/peers/compare.py"] + argv)
     print()
     print(plain(head, rows))
     print()

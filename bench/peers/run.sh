@@ -44,4 +44,4 @@ fi
 cmake --build "$build" --target kwhost kwdemo -j2 > /dev/null
 
 cd "$root"
-exec /usr/bin/python3 "$here/compare.py" --build "$build" "$@"
+KW_PEERS_COMMAND="bench/peers/run.sh $*" exec /usr/bin/python3 "$here/compare.py" --build "$build" "$@"

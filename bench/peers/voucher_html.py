@@ -15,6 +15,8 @@ import html
 import os
 import sys
 
+# No compiled copy of the shared module beside the sources (tests run these).
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import voucher_rows  # noqa: E402
 

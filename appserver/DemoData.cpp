@@ -157,6 +157,13 @@ const std::vector<const char*> kDetailTexts = {"设备款", "安装调试费", "
                                                "改造工程款", "检测认证费", "技术服务费", "评估费", "拆除清理费"};
 const std::vector<const char*> kLocations = {"一号厂房", "二号厂房", "总部大楼", "研发中心", "成品仓库", "华南办事处"};
 
+std::size_t TypeIndex(const AnsiString& Code) {
+  const auto& types = VoucherTypes();
+  for (std::size_t i = 0; i < types.size(); ++i)
+    if (Code == types[i].Code) return i;
+  throw EAppServerError("No asset voucher type " + Code + " in the demo (A1 to A6)");
+}
+
 struct TDepartment {
   const char* Code;
   const char* Name;
@@ -518,6 +525,9 @@ class TDemoGenerator {
     const auto& types = VoucherTypes();
     int totalWeight = 0;
     for (const TVoucherType& t : types) totalWeight += t.Weight;
+    // The type is still drawn for every voucher, so that the rest of the
+    // stream stays as it is without a fixed type.
+    const std::size_t onlyType = FOptions.VoucherType.empty() ? types.size() : TypeIndex(FOptions.VoucherType);
     // The vouchers spread over two years; numbers run per type and month.
     const TDateTime first = EncodeDate(2023, 1, 3);
     const int days = 727;
@@ -536,6 +546,7 @@ class TDemoGenerator {
       std::size_t ti = 0;
       for (int acc = types[0].Weight; roll > acc; acc += types[++ti].Weight) {
       }
+      if (onlyType < types.size()) ti = onlyType;
       const TVoucherType& type = types[ti];
       const int dayOffset = static_cast<int>(static_cast<int64_t>(std::min(v, planned - 1)) * days / std::max(1, planned));
       TDateTime docDate = first + static_cast<double>(dayOffset);
@@ -710,9 +721,16 @@ void WriteIni(const AnsiString& File, std::initializer_list<std::array<const cha
 
 }  // namespace
 
+bool IsDemoVoucherType(const AnsiString& Code) {
+  for (const TVoucherType& t : VoucherTypes())
+    if (Code == t.Code) return true;
+  return false;
+}
+
 TDemoSummary FillDemoCompany(TSqlBackend& Backend, const TDemoOptions& Options) {
   if (Options.Vouchers < 0 || Options.DetailRows < 0)
     throw EAppServerError("The number of vouchers and detail lines cannot be negative");
+  if (!Options.VoucherType.empty()) TypeIndex(Options.VoucherType);  // refused before anything is written
   return TDemoGenerator(Backend, Options).Run();
 }
 

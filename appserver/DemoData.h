@@ -21,6 +21,9 @@ struct TDemoOptions {
   // When above 0: vouchers are made until there are exactly this many detail
   // lines (the last voucher is cut short), whatever Vouchers says.
   int DetailRows = 0;
+  // When not empty: every voucher is of this voucher type (one of the asset
+  // types, IsDemoVoucherType), so that a run for the type selects them all.
+  AnsiString VoucherType;
   uint64_t Seed = 20240301;
 };
 
@@ -43,6 +46,9 @@ constexpr const char* kDemoCategory = "C1";
 constexpr const char* kDemoLayoutKind = "TfrmZKPW31Fmt";
 constexpr const char* kDemoLayout = "标准格式";
 constexpr const char* kDemoCompactLayout = "紧凑格式";
+
+// Whether Code names one of the demo's asset voucher types (A1 to A6).
+bool IsDemoVoucherType(const AnsiString& Code);
 
 // Fills an empty company database (as CreateCompanyDatabase leaves it) in
 // one transaction.

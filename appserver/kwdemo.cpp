@@ -1,7 +1,7 @@
 // kwdemo: creates a demo installation folder with a company database full of
 // fixed-asset vouchers, or prints the company database schema.
 //
-//   kwdemo [--vouchers N] [--detail-rows N] [--seed S] [--company-db NAME]
+//   kwdemo [--vouchers N] [--detail-rows N] [--voucher-type CODE] [--seed S] [--company-db NAME]
 //          [--postgres CONNINFO] [--force] FOLDER
 //   kwdemo --schema sqlite|postgresql
 //   kwdemo --help | --version
@@ -32,6 +32,8 @@ const char* const kHelp =
     "Options:\n"
     "  --vouchers N           vouchers to make (default 2000), each with 1 to 30 detail lines\n"
     "  --detail-rows N        make vouchers until there are exactly N detail lines\n"
+    "  --voucher-type CODE    every voucher of this asset voucher type (A1 to A6) instead\n"
+    "                         of a mix of the six\n"
     "  --seed S               the generator's seed; the same seed gives the same data\n"
     "  --company-db NAME      the company database name (default DEMO)\n"
     "  --postgres CONNINFO    keep the company database in PostgreSQL instead of SQLite:\n"
@@ -95,6 +97,11 @@ int main(int argc, char** argv) {
       if (arg == "--vouchers") options.Vouchers = static_cast<int>(number);
       else if (arg == "--detail-rows") options.DetailRows = static_cast<int>(number);
       else options.Seed = static_cast<uint64_t>(number);
+    } else if (arg == "--voucher-type") {
+      const char* text = value();
+      if (!text) return UsageError(arg + " needs a value");
+      if (!IsDemoVoucherType(text)) return UsageError(arg + " takes an asset voucher type A1 to A6, not \"" + text + "\"");
+      options.VoucherType = text;
     } else if (arg == "--company-db" || arg == "--postgres" || arg == "--schema") {
       const char* text = value();
       if (!text) return UsageError(arg + " needs a value");

@@ -1,4 +1,5 @@
-// The demo company generator and the kwdemo command.
+// The demo company generator, the kwdemo command and the benchmark's page
+// generators that read a demo company.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <tuple>
 #include <utility>
 
+#include "appserver/AppServerErrors.h"
 #include "appserver/CompanyData.h"
 #include "appserver/Schema.h"
 #include "platform/rtl/AnsiText.h"
@@ -250,6 +252,7 @@ TEST(DemoInstallation, KwdemoHelpVersionAndUsageErrors) {
       {path + " --bogus", "unknown option --bogus"},
       {path + " other", "one folder only"},
       {"--schema mysql", "--schema takes sqlite or postgresql"},
+      {path + " --voucher-type B1", "--voucher-type takes an asset voucher type A1 to A6"},
   };
   for (const auto& [args, message] : usage) {
     auto [code, text, error] = run(args);
@@ -258,6 +261,47 @@ TEST(DemoInstallation, KwdemoHelpVersionAndUsageErrors) {
     EXPECT_EQ(text, "") << args;
   }
   EXPECT_FALSE(std::filesystem::exists(path)) << "a usage error makes nothing";
+}
+
+// A run for one voucher type selects the whole demo when every voucher is of
+// that type; the benchmark's generators then make a page per voucher.
+TEST(DemoInstallation, KwdemoMakesEveryVoucherOfOneType) {
+  TTempFolder folder;
+  const std::string path = folder.Path() + "/demo";
+  ASSERT_EQ(RunCommand(Kwdemo() + " " + path + " --vouchers 40 --voucher-type A2"), 0);
+  auto db = OpenCompanyDatabase(ReadServerDatabaseConfig(path), "DEMO");
+  EXPECT_EQ(Count(*db, "SELECT COUNT(*) FROM ASTTC WHERE TC001 = 'A2'"), 40);
+  EXPECT_EQ(Count(*db, "SELECT COUNT(*) FROM ASTTC"), 40);
+  EXPECT_EQ(Count(*db, "SELECT COUNT(DISTINCT TD001 || TD002) FROM ASTTD"), 40);
+  // Improvement vouchers carry improvement costs on every line.
+  EXPECT_EQ(Count(*db, "SELECT COUNT(*) FROM ASTTD WHERE TDK05 = 0"), 0);
+
+  TDemoOptions options;
+  options.VoucherType = "B1";  // a type, but not an asset voucher type
+  TTempFolder other;
+  EXPECT_THROW(MakeDemoCompany(ConfigFor(TBackendKind::SQLite, other), options), EAppServerError);
+
+  const std::string python = "/usr/bin/python3", scripts = std::string(KW_TEST_SOURCE_DIR_PATH) + "/bench/peers/";
+  if (!std::filesystem::exists(python)) GTEST_SKIP() << "no " << python << " for the benchmark's generators";
+  const std::string database = path + "/DATA/DEMO.db", html = folder.Path() + "/vouchers.html";
+  ASSERT_EQ(RunCommand(python + " " + scripts + "voucher_html.py " + database + " A2 " + html), 0);
+  std::ifstream in(html);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  int sections = 0;
+  for (std::size_t at = text.find("<section>"); at != std::string::npos; at = text.find("<section>", at + 1)) ++sections;
+  EXPECT_EQ(sections, 40);
+  EXPECT_NE(text.find("固定资产改良凭证"), std::string::npos);
+
+  if (RunCommand(python + " -c 'import reportlab'") != 0 || RunCommand("pdfinfo -v") != 0)
+    GTEST_SKIP() << "no ReportLab or pdfinfo for the drawn vouchers";
+  const std::string pdf = folder.Path() + "/vouchers.pdf", info = folder.Path() + "/info.txt";
+  ASSERT_EQ(RunCommand(python + " " + scripts + "voucher_reportlab.py " + database + " A2 " + pdf), 0);
+  ASSERT_EQ(std::system(("pdfinfo " + pdf + " > " + info).c_str()), 0);
+  std::ifstream infoText(info);
+  const std::string answer((std::istreambuf_iterator<char>(infoText)), std::istreambuf_iterator<char>());
+  const std::size_t pages = answer.find("\nPages:");
+  ASSERT_NE(pages, std::string::npos) << answer;
+  EXPECT_EQ(std::atoi(answer.c_str() + pages + 7), 40) << answer;
 }
 
 TEST(DemoInstallation, KwdemoFillsAPostgreSQLCompanyDatabase) {

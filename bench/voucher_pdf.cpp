@@ -11,7 +11,9 @@
 // DIR); otherwise one of N vouchers (default 10,000) is made in a temporary
 // folder first (not timed). Prints, per run, the seconds of fetching and of
 // generating and writing, pages a second, PDF bytes a page, and at the end
-// the process's peak resident size.
+// the process's peak resident size. Processor seconds (of every thread) are
+// given beside the wall times: on a shared machine they are the steadier
+// figure.
 
 #include <sys/resource.h>
 
@@ -66,6 +68,13 @@ class TBenchOptions : public TfrmBaseGene, public IVRFormatOwner {
 };
 
 double Seconds(Clock::time_point From) { return std::chrono::duration<double>(Clock::now() - From).count(); }
+
+// Processor seconds of the whole process (every thread).
+double ProcessSeconds() {
+  rusage Usage{};
+  getrusage(RUSAGE_SELF, &Usage);
+  return Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec + (Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) / 1e6;
+}
 
 long PeakResidentKB() {
   rusage Usage{};
@@ -125,19 +134,24 @@ int main(int argc, char** argv) {
     Format->CompanyInfo = &Options->Company;
     Format->BindData();
     const auto Start = Clock::now();
+    const double StartCpu = ProcessSeconds();
     if (Format->OpenData(kwtest::ReportStatement(Where)) != 1) {
       std::fprintf(stderr, "voucher_pdf: no rows (%s)\n", Format->OpenError.c_str());
       return 1;
     }
     const double Fetched = Seconds(Start);
+    const double FetchedCpu = ProcessSeconds() - StartCpu;
     const auto Writing = Clock::now();
+    const double WritingCpu = ProcessSeconds();
     TPdfRunOptions Pdf;
     Pdf.BackgroundWriter = !Flag(argc, argv, "--sync");
     const TPdfRunResult Result = Format->GenerateToPdf(Out.string(), Pdf);
     const double Written = Seconds(Writing);
-    std::printf("run %d: %d vouchers, %d pages; fetch %.3f s, generate and write %.3f s, total %.3f s; "
-                "%.0f pages/s; %.0f bytes a page (%s)\n",
-                Run, Result.Vouchers, Result.Pages, Fetched, Written, Fetched + Written, Result.Pages / Written,
+    const double WrittenCpu = ProcessSeconds() - WritingCpu;
+    std::printf("run %d: %d vouchers, %d pages; fetch %.3f s (cpu %.3f), generate and write %.3f s (cpu %.3f), "
+                "total %.3f s; %.0f pages/s; %.0f bytes a page (%s)\n",
+                Run, Result.Vouchers, Result.Pages, Fetched, FetchedCpu, Written, WrittenCpu, Fetched + Written,
+                Result.Pages / Written,
                 static_cast<double>(Result.Bytes) / std::max(1, Result.Pages),
                 Pdf.BackgroundWriter ? "background writer" : "one thread");
   }

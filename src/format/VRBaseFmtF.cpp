@@ -183,6 +183,7 @@ int TfrmVRBaseFmt::OpenData(const AnsiString&) { return 0; }
 
 int TfrmVRBaseFmt::OpenMainData(const AnsiString& Sql) {
   OpenError.clear();
+  FMainSql = Sql;
   try {
     ClientDataSet1->Close();
     ClientDataSet1->DataRequest(Sql);

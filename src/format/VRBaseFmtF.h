@@ -146,6 +146,13 @@ class TfrmVRBaseFmt : public TKWForm {
   Variant AppServer;
   // Why the last OpenMainData failed (the server's message), else empty.
   AnsiString OpenError;
+  // The rows are read once, forward, by the run (a bulk run over rows
+  // streamed from the server): nothing may walk them before the pages are
+  // made. Voucher layouts then learn their vouchers' lines from a narrow
+  // statement over the same FROM and WHERE instead.
+  bool ForwardOnlyRows = false;
+  // The statement OpenMainData fetched last.
+  const AnsiString& MainSql() const { return FMainSql; }
 
   // ---- Event handlers of the form description -------------------------------------
   void FormCreate(TObject* Sender) override;
@@ -265,6 +272,7 @@ class TfrmVRBaseFmt : public TKWForm {
 
   TQRProgressForm* FProgress = nullptr;
   std::vector<Variant> FPendingCounts;
+  AnsiString FMainSql;
 
   // ---- Output and delivery (VRBaseFmtOutput.cpp, VRBaseFmtSend.cpp) ------------------
  public:

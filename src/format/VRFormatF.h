@@ -16,11 +16,13 @@
 // SignOffFormCode, and, when the sign-off lines come from the workflow,
 // RequestSignOff(program code).
 
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
 #include "src/format/VRBaseFmtF.h"
 
+class TDataSet;
 class TQRBand;
 class TQRChildBand;
 class TQRCustomBand;
@@ -154,6 +156,13 @@ class TfrmVRFormat : public TfrmVRBaseFmt {
   const std::vector<int>& SignOffEntries(int KeyCount, const AnsiString& Key);
   AnsiString LangText(const char* Key, const char* Utf8Default);
   static void ShowLines(const TStrings& Lines, TQRLabel* const (&Labels)[3]);
+  // Calls Group for each group of the rows of MainSql, in the rows' order,
+  // with a data set whose current record holds the group's fields (named as
+  // in the group expression) and the group's number of rows; the rows
+  // themselves are not fetched. False (and nothing called) when the
+  // statement cannot be counted that way or the server refuses it.
+  bool ReadGroupRows(const std::function<void(TDataSet& Rows, int Lines)>& Group);
+  void AddGroupLines(const AnsiString& Value, int Lines);
 
   TStringList FGroupLines;
   // Group value -> lines, of the value's first run (a text may hold "=").

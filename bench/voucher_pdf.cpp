@@ -16,6 +16,7 @@
 // figure.
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -74,6 +75,16 @@ double ProcessSeconds() {
   rusage Usage{};
   getrusage(RUSAGE_SELF, &Usage);
   return Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec + (Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Resident size now, from /proc/self/statm.
+long ResidentMB() {
+  long Pages = 0, Resident = 0;
+  if (std::FILE* F = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(F, "%ld %ld", &Pages, &Resident) != 2) Resident = 0;
+    std::fclose(F);
+  }
+  return Resident * (sysconf(_SC_PAGESIZE) / 1024) / 1024;
 }
 
 long PeakResidentKB() {
@@ -141,6 +152,7 @@ int main(int argc, char** argv) {
     }
     const double Fetched = Seconds(Start);
     const double FetchedCpu = ProcessSeconds() - StartCpu;
+    const long FetchedMB = ResidentMB();
     const auto Writing = Clock::now();
     const double WritingCpu = ProcessSeconds();
     TPdfRunOptions Pdf;
@@ -154,6 +166,8 @@ int main(int argc, char** argv) {
                 Result.Pages / Written,
                 static_cast<double>(Result.Bytes) / std::max(1, Result.Pages),
                 Pdf.BackgroundWriter ? "background writer" : "one thread");
+    std::printf("  resident: %ld MB after fetching, %ld MB after writing, peak so far %ld MB\n", FetchedMB,
+                ResidentMB(), PeakResidentKB() / 1024);
   }
   std::printf("peak resident size: %ld MB\n", PeakResidentKB() / 1024);
   if (!Option(argc, argv, "--out")) fs::remove(Out);

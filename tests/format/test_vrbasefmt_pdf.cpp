@@ -15,6 +15,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "platform/db/Fields.h"
@@ -184,6 +185,17 @@ TEST_F(PdfRunTest, CancelledOrFailingRunLeavesNoFile) {
         EXPECT_TRUE(FilesIn(Out).empty());
       }
     }
+  }
+  // A run that fails half way (here the caller's progress handler raises
+  // while the writer still has pages in hand).
+  for (bool Background : {false, true}) {
+    TPdfRunOptions Options;
+    Options.BackgroundWriter = Background;
+    Options.OnProgress = [](int Pages, int) {
+      if (Pages == 5) throw std::runtime_error("stopped by the caller");
+    };
+    EXPECT_THROW(Format->GenerateToPdf(File.string(), Options), std::runtime_error);
+    EXPECT_TRUE(FilesIn(Out).empty());
   }
   // A folder that is not there: the temporary file cannot be made.
   EXPECT_THROW(Format->GenerateToPdf((Out / "missing" / "vouchers.pdf").string()), std::exception);

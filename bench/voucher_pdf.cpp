@@ -2,10 +2,11 @@
 // voucher layout over a demo installation (SQLite, through the in-process
 // application server), the report's statement fetched into the layout
 // window, then GenerateToPdf (generation streamed to the vector PDF, written
-// on a second thread unless --sync).
+// on a second thread unless --sync; --generate-only makes the pages and
+// drops them, to time generation alone).
 //
 //   voucher_pdf [--install=DIR | --vouchers=N] [--where="WHERE ..."]
-//               [--out=FILE] [--sync] [--repeat=N]
+//               [--out=FILE] [--sync] [--generate-only] [--repeat=N]
 //
 // --install uses a kwdemo installation (build/appserver/kwdemo --vouchers N
 // DIR); otherwise one of N vouchers (default 10,000) is made in a temporary
@@ -31,6 +32,9 @@
 #include "appserver/ServerObject.h"
 #include "platform/com/ComObj.h"
 #include "platform/db/SocketConnection.h"
+#include "platform/qr/PageStore.h"
+#include "platform/qr/QRPrinter.h"
+#include "platform/qr/QuickRpt.h"
 #include "platform/rtl/Variant.h"
 #include "platform/vcl/FormClass.h"
 #include "src/format/VRFormatOwner.h"
@@ -155,6 +159,17 @@ int main(int argc, char** argv) {
     const long FetchedMB = ResidentMB();
     const auto Writing = Clock::now();
     const double WritingCpu = ProcessSeconds();
+    if (Flag(argc, argv, "--generate-only")) {
+      // The pages made and dropped: what generation alone costs.
+      TPageStore& Store = Format->QuickRep1->QRPrinter()->PageStore();
+      Store.SetPageSink([](std::unique_ptr<TPageMetafile>, int) {});
+      Format->QuickRep1->Prepare();
+      std::printf("run %d: %d pages generated in %.3f s (cpu %.3f) after fetching in %.3f s (cpu %.3f)\n", Run,
+                  Store.PageCount(), Seconds(Writing), ProcessSeconds() - WritingCpu, Fetched, FetchedCpu);
+      Store.SetPageSink({});
+      Store.Clear();
+      continue;
+    }
     TPdfRunOptions Pdf;
     Pdf.BackgroundWriter = !Flag(argc, argv, "--sync");
     const TPdfRunResult Result = Format->GenerateToPdf(Out.string(), Pdf);

@@ -139,6 +139,7 @@ void TfrmVRFormat::lblCreateDate1Print(TObject* Sender, AnsiString& Value) { OnD
 
 void TfrmVRFormat::QuickRep1BeforePrint(TQuickRep* Sender, bool& PrintReport) {
   TfrmVRBaseFmt::QuickRep1BeforePrint(Sender, PrintReport);
+  FLangTexts.clear();
   FGroupLines.Clear();
   FGroupLineCount.clear();
   TDataSet* Data = QuickRep1->DataSet();
@@ -284,8 +285,13 @@ void TfrmVRFormat::QRGroupFooterBeforePrint(TQRCustomBand*, bool&) {
 // ---- Sign-off history -------------------------------------------------------------------
 
 AnsiString TfrmVRFormat::LangText(const char* Key, const char* Utf8Default) {
+  // Each look-up reads the client configuration for the language folder;
+  // the sign-off lines of every voucher ask for the same few texts.
+  auto Known = FLangTexts.find(Key);
+  if (Known != FLangTexts.end()) return Known->second;
   AnsiString Text;
   GetLangText("TfrmVRFormat", Key, Text, false, Utf8ToGB(Utf8Default));
+  FLangTexts.emplace(Key, Text);
   return Text;
 }
 
@@ -335,6 +341,7 @@ AnsiString SqlQuoted(const AnsiString& Value) {
 // and "</FormSet> " (parameters 3 and 4 empty where the expression has fewer
 // parts; parts past the fourth are not sent).
 void TfrmVRFormat::RequestSignOff(const AnsiString& ProgramCode) {
+  FLangTexts.clear();
   FSignOffRequested = true;
   FSignOffConfigured = false;
   FSignOffRequest.clear();

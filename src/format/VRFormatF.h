@@ -17,6 +17,7 @@
 // RequestSignOff(program code).
 
 #include <functional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -109,6 +110,7 @@ class TfrmVRFormat : public TfrmVRBaseFmt {
     FSignOffList = List;
     FSignOffText = Text;
     FSignOffIndexed = false;
+    FLangTexts.clear();
   }
 
   // ---- The print pass ----------------------------------------------------------------
@@ -154,6 +156,8 @@ class TfrmVRFormat : public TfrmVRBaseFmt {
   // The entries (indexes into the list answer) whose first KeyCount keys
   // make Key.
   const std::vector<int>& SignOffEntries(int KeyCount, const AnsiString& Key);
+  // The language text of Key in section "TfrmVRFormat", read once a print
+  // pass (or sign-off request, or answer).
   AnsiString LangText(const char* Key, const char* Utf8Default);
   static void ShowLines(const TStrings& Lines, TQRLabel* const (&Labels)[3]);
   // Calls Group for each group of the rows of MainSql, in the rows' order,
@@ -182,6 +186,7 @@ class TfrmVRFormat : public TfrmVRBaseFmt {
   std::unordered_map<AnsiString, std::vector<int>> FSignOffIndex;
   int FSignOffIndexKeys = 0;
   bool FSignOffIndexed = false;
+  std::unordered_map<std::string, AnsiString> FLangTexts;
   AnsiString FSignOffText;
   // The print pass.
   bool FInVoucher = false;

@@ -1,8 +1,9 @@
 // A whole voucher run into one searchable PDF, in process: the asset
 // voucher layout over a demo installation (SQLite, through the in-process
 // application server), the report's statement fetched into the layout
-// window, then GenerateToPdf (generation streamed to the vector PDF, written
-// on a second thread unless --sync; --generate-only makes the pages and
+// window, then GenerateToPdf (generation streamed to the vector PDF, the
+// pages played onto it on a second thread unless --sync, its streams
+// compressed and written on a third; --generate-only makes the pages and
 // drops them, to time generation alone).
 //
 //   voucher_pdf [--install=DIR | --vouchers=N] [--where="WHERE ..."]
@@ -180,7 +181,7 @@ int main(int argc, char** argv) {
                 Run, Result.Vouchers, Result.Pages, Fetched, FetchedCpu, Written, WrittenCpu, Fetched + Written,
                 Result.Pages / Written,
                 static_cast<double>(Result.Bytes) / std::max(1, Result.Pages),
-                Pdf.BackgroundWriter ? "background writer" : "one thread");
+                Pdf.BackgroundWriter ? "background writer" : "pages played on the generating thread");
     std::printf("  resident: %ld MB after fetching, %ld MB after writing, peak so far %ld MB\n", FetchedMB,
                 ResidentMB(), PeakResidentKB() / 1024);
   }

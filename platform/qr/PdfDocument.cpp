@@ -35,6 +35,8 @@ TPageRect Normalized(const TPageRect& R) {
 
 TPdfDocument::TPdfDocument(const AnsiString& FileName, const AnsiString& Title, int Level)
     : FWriter(std::make_unique<TPdfFileWriter>(FileName, Level)), FTitle(Title) {
+  // Compressing and writing the streams overlaps drawing the next page.
+  FWriter->WriteInBackground();
   FFonts = std::make_unique<TPdfFontSet>(*FWriter);
   FPagesObject = FWriter->Reserve();
   FResourcesObject = FWriter->Reserve();

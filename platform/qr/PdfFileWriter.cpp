@@ -5,8 +5,13 @@
 #include <cassert>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/Exceptions.h"
@@ -18,6 +23,36 @@ namespace {
 // Written to the file in pieces of this size: small enough to keep memory
 // flat, large enough that the file calls do not show.
 constexpr size_t FlushSize = 1 << 16;
+
+}  // namespace
+
+// Bytes queued for the background thread: text (with where objects start
+// in it) and then, perhaps, a stream to compress.
+struct TPdfFileWriter::TChunk {
+  std::string Text;
+  std::vector<std::pair<size_t, int>> Objects;  // object n starts at Text[first]
+  bool HasStream = false;
+  int Number = 0;
+  std::string Dictionary;
+  std::string Data;
+  bool Compress = true;
+};
+
+struct TPdfFileWriter::TBackground {
+  std::mutex Lock;
+  std::condition_variable Changed;
+  std::deque<TChunk> Queue;
+  TChunk Current;  // being filled by the calls
+  bool Busy = false;
+  bool Stopping = false;
+  std::exception_ptr Error;
+  std::thread Thread;
+};
+
+namespace {
+
+// Chunks waiting at most; the pages' writer waits beyond that.
+constexpr size_t MaxQueuedChunks = 16;
 
 }  // namespace
 
@@ -38,6 +73,7 @@ TPdfFileWriter::TPdfFileWriter(const AnsiString& FileName, int Level) : FFileNam
 }
 
 TPdfFileWriter::~TPdfFileWriter() {
+  StopBackground();
   if (FCompressor) libdeflate_free_compressor(FCompressor);
   if (FFile) {
     std::fclose(FFile);
@@ -59,27 +95,121 @@ void TPdfFileWriter::Flush() {
   FBuffer.clear();
 }
 
-void TPdfFileWriter::Write(std::string_view Text) {
-  if (FFinished) throw EInOutError("The PDF document \"" + FFileName + "\" is already finished.", EINVAL);
+void TPdfFileWriter::WriteNow(std::string_view Text) {
   FBuffer.append(Text);
   if (FBuffer.size() >= FlushSize) Flush();
 }
 
-int TPdfFileWriter::Reserve() {
-  FOffsets.push_back(0);
-  return static_cast<int>(FOffsets.size());
+void TPdfFileWriter::Write(std::string_view Text) {
+  if (FFinished) throw EInOutError("The PDF document \"" + FFileName + "\" is already finished.", EINVAL);
+  if (FBackground)
+    FBackground->Current.Text.append(Text);
+  else
+    WriteNow(Text);
+}
+
+uint64_t TPdfFileWriter::Size() const {
+  if (FBackground) {
+    QueueChunk();
+    std::unique_lock<std::mutex> Guard(FBackground->Lock);
+    FBackground->Changed.wait(Guard, [this] {
+      return FBackground->Stopping || (FBackground->Queue.empty() && !FBackground->Busy);
+    });
+    if (FBackground->Error) std::rethrow_exception(FBackground->Error);
+  }
+  return FOffset + FBuffer.size();
+}
+
+int TPdfFileWriter::Reserve() { return ++FReserved; }
+
+void TPdfFileWriter::ObjectStartsNow(int Number) {
+  if (FOffsets.size() < static_cast<size_t>(Number)) FOffsets.resize(Number, 0);
+  assert(FOffsets[Number - 1] == 0 && "an object is written once");
+  FOffsets[Number - 1] = FOffset + FBuffer.size();
 }
 
 void TPdfFileWriter::BeginObject(int Number) {
-  assert(Number >= 1 && static_cast<size_t>(Number) <= FOffsets.size());
-  assert(FOffsets[Number - 1] == 0 && "an object is written once");
+  assert(Number >= 1 && Number <= FReserved);
   assert(FOpen == 0 && "objects do not nest");
-  FOffsets[Number - 1] = Size();
   FOpen = Number;
   std::string head;
   PdfText::AppendInt(head, Number);
   head += " 0 obj\n";
-  Write(head);
+  if (FBackground) {
+    FBackground->Current.Objects.emplace_back(FBackground->Current.Text.size(), Number);
+    FBackground->Current.Text += head;
+  } else {
+    ObjectStartsNow(Number);
+    WriteNow(head);
+  }
+}
+
+void TPdfFileWriter::WriteChunk(TChunk& Chunk) {
+  size_t From = 0;
+  for (auto [At, Number] : Chunk.Objects) {
+    WriteNow(std::string_view(Chunk.Text).substr(From, At - From));
+    ObjectStartsNow(Number);
+    From = At;
+  }
+  WriteNow(std::string_view(Chunk.Text).substr(From));
+  if (Chunk.HasStream) WriteStreamNow(Chunk.Number, Chunk.Dictionary, Chunk.Data, Chunk.Compress);
+}
+
+void TPdfFileWriter::WriteInBackground() {
+  if (FBackground || FFinished) return;
+  FBackground = std::make_unique<TBackground>();
+  TBackground& B = *FBackground;
+  B.Thread = std::thread([this, &B] {
+    std::unique_lock<std::mutex> Guard(B.Lock);
+    for (;;) {
+      B.Changed.wait(Guard, [&] { return B.Stopping || !B.Queue.empty(); });
+      if (B.Stopping) return;
+      TChunk Chunk = std::move(B.Queue.front());
+      B.Queue.pop_front();
+      B.Busy = true;
+      Guard.unlock();
+      B.Changed.notify_all();
+      std::exception_ptr Error;
+      try {
+        WriteChunk(Chunk);
+      } catch (...) {
+        Error = std::current_exception();
+      }
+      Guard.lock();
+      B.Busy = false;
+      if (Error) {
+        B.Error = Error;
+        B.Stopping = true;
+        B.Queue.clear();
+      }
+      B.Changed.notify_all();
+    }
+  });
+}
+
+// Hands the chunk being filled to the background thread.
+void TPdfFileWriter::QueueChunk() const {
+  TBackground& B = *FBackground;
+  std::unique_lock<std::mutex> Guard(B.Lock);
+  B.Changed.wait(Guard, [&] { return B.Stopping || B.Queue.size() < MaxQueuedChunks; });
+  if (B.Error) std::rethrow_exception(B.Error);
+  if (B.Current.Text.empty() && !B.Current.HasStream) return;
+  B.Queue.push_back(std::move(B.Current));
+  B.Current = TChunk();
+  Guard.unlock();
+  B.Changed.notify_all();
+}
+
+void TPdfFileWriter::StopBackground() const {
+  if (!FBackground) return;
+  {
+    std::lock_guard<std::mutex> Guard(FBackground->Lock);
+    FBackground->Stopping = true;
+    FBackground->Queue.clear();
+  }
+  FBackground->Changed.notify_all();
+  if (FBackground->Thread.joinable()) FBackground->Thread.join();
+  FBackground.reset();
 }
 
 void TPdfFileWriter::EndObject() {
@@ -98,9 +228,26 @@ std::string_view TPdfFileWriter::Compress(std::string_view Data) {
 
 void TPdfFileWriter::WriteStream(int Number, std::string_view Dictionary, std::string_view Data,
                                  bool Compress) {
+  assert(Number >= 1 && Number <= FReserved);
+  assert(FOpen == 0 && "objects do not nest");
+  if (FFinished) throw EInOutError("The PDF document \"" + FFileName + "\" is already finished.", EINVAL);
+  if (!FBackground) return WriteStreamNow(Number, Dictionary, Data, Compress);
+  TChunk& Chunk = FBackground->Current;
+  Chunk.HasStream = true;
+  Chunk.Number = Number;
+  Chunk.Dictionary.assign(Dictionary);
+  Chunk.Data.assign(Data);
+  Chunk.Compress = Compress;
+  QueueChunk();
+}
+
+void TPdfFileWriter::WriteStreamNow(int Number, std::string_view Dictionary, std::string_view Data,
+                                    bool Compress) {
   std::string_view body = Compress ? this->Compress(Data) : Data;
-  BeginObject(Number);
-  std::string head = "<<";
+  ObjectStartsNow(Number);
+  std::string head;
+  PdfText::AppendInt(head, Number);
+  head += " 0 obj\n<<";
   if (!Dictionary.empty()) {
     head += Dictionary;
     head += ' ';
@@ -109,10 +256,9 @@ void TPdfFileWriter::WriteStream(int Number, std::string_view Dictionary, std::s
   head += "/Length ";
   PdfText::AppendInt(head, static_cast<int64_t>(body.size()));
   head += ">>stream\n";
-  Write(head);
-  Write(body);
-  Write("\nendstream");
-  EndObject();
+  WriteNow(head);
+  WriteNow(body);
+  WriteNow("\nendstream\nendobj\n");
 }
 
 void TPdfFileWriter::WriteDictionary(int Number, std::string_view Entries) {
@@ -167,6 +313,11 @@ void TPdfFileWriter::FinishDocument(int PagesObject, const std::vector<int>& Pag
 void TPdfFileWriter::Finish(int Root, int Info) {
   if (FFinished) return;
   assert(FOpen == 0);
+  if (FBackground) {
+    Size();  // everything written, or the thread's error raised
+    StopBackground();
+  }
+  FOffsets.resize(FReserved, 0);
   uint64_t xref = Size();
   std::string table = "xref\n0 ";
   PdfText::AppendInt(table, static_cast<int64_t>(FOffsets.size() + 1));

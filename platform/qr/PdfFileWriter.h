@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,21 +51,39 @@ class TPdfFileWriter {
   // closes the file. Every reserved object must have been written.
   void FinishDocument(int PagesObject, const std::vector<int>& Pages, const AnsiString& Title);
 
+  // From now on streams are compressed and the file written on a thread of
+  // the writer's own, in the order the calls came, so the file is the same
+  // byte for byte; the calls only queue their bytes. An error of that
+  // thread is raised by a later WriteStream, Size or FinishDocument.
+  void WriteInBackground();
+
   const AnsiString& FileName() const { return FFileName; }
-  uint64_t Size() const { return FOffset + FBuffer.size(); }
+  // Bytes written so far (waits for the background thread).
+  uint64_t Size() const;
 
  private:
+  struct TChunk;
+  struct TBackground;
   void Finish(int Root, int Info);
   void Flush();
   [[noreturn]] void Fail();
   std::string_view Compress(std::string_view Data);
+  // What the file side does, on the calling thread or the background one.
+  void WriteNow(std::string_view Text);
+  void ObjectStartsNow(int Number);
+  void WriteStreamNow(int Number, std::string_view Dictionary, std::string_view Data, bool Compress);
+  void WriteChunk(TChunk& Chunk);
+  void QueueChunk() const;
+  void StopBackground() const;
 
   AnsiString FFileName;
   std::FILE* FFile = nullptr;
   uint64_t FOffset = 0;  // bytes already handed to the file
   std::string FBuffer;
   std::vector<uint64_t> FOffsets;  // [n - 1] for object n; 0 while only reserved
+  int FReserved = 0;               // object numbers handed out
   int FOpen = 0;                   // object being written, 0 when none
+  mutable std::unique_ptr<TBackground> FBackground;
   libdeflate_compressor* FCompressor = nullptr;
   std::vector<char> FPacked;
   bool FFinished = false;

@@ -1,5 +1,7 @@
 #include "platform/qr/PrintBackend.h"
 
+#include <cassert>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -204,6 +206,34 @@ void PrintPageStore(const TPageStore& Store, const TPrintJobSettings& Settings) 
   PrintPageStoreEx(Store, Settings);
 }
 
+namespace {
+
+TPageOutputJob JobOf(const TPrintJobSettings& Settings) {
+  TPageOutputJob job;
+  job.Title = Settings.Title;
+  job.Dpi = Settings.Dpi > 0 ? Settings.Dpi : 200;
+  job.OutputFolder = Settings.OutputFolder;
+  job.Copies = std::max(1, Settings.Copies);
+  job.Collate = Settings.Collate;
+  return job;
+}
+
+}  // namespace
+
+bool PrintsWhileGenerating(const TPrintJobSettings& Settings) {
+  if (Settings.FromPage != 0 || Settings.ToPage != 0) return false;
+  if (Settings.Copies <= 1) return true;
+  TPrinterConfig config = PrinterConfig();
+  return !ChoosePrinter(config, Settings.PrinterName, Settings.PrinterIndex).Queue.empty();
+}
+
+std::unique_ptr<TPageOutput> OpenPrintJob(const TPrintJobSettings& Settings) {
+  assert(PrintsWhileGenerating(Settings));
+  TPrinterConfig config = PrinterConfig();
+  const TPrinterEntry& printer = ChoosePrinter(config, Settings.PrinterName, Settings.PrinterIndex);
+  return std::make_unique<TPrinterOutput>(config, printer, JobOf(Settings));
+}
+
 TPrintJobResult PrintPageStoreEx(const TPageStore& Store, const TPrintJobSettings& Settings) {
   TPrinterConfig config = PrinterConfig();
   const TPrinterEntry& printer = ChoosePrinter(config, Settings.PrinterName, Settings.PrinterIndex);
@@ -211,13 +241,7 @@ TPrintJobResult PrintPageStoreEx(const TPageStore& Store, const TPrintJobSetting
   int from = 0, to = 0;
   if (!ResolvePageRange(selection, Store.PageCount(), from, to)) throw EPrinter("There are no pages to print");
 
-  TPageOutputJob job;
-  job.Title = Settings.Title;
-  job.Dpi = Settings.Dpi > 0 ? Settings.Dpi : 200;
-  job.OutputFolder = Settings.OutputFolder;
-  job.Copies = selection.Copies;
-  job.Collate = selection.Collate;
-  TPrinterOutput output(config, printer, job);
+  TPrinterOutput output(config, printer, JobOf(Settings));
   TPrintJobResult result;
   result.Printer = printer.Name;
   result.FileName = output.FileName();

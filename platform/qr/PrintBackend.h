@@ -7,6 +7,7 @@
 // The printers a job can choose from, and where the file printer writes, are
 // the process's printer configuration below.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,15 @@ struct TPrintJobResult {
 // chosen printer, fed by OutputPages. Raises EPrinter when the job cannot be
 // done; a job never reports success without having written or submitted its
 // file.
+// Printing the pages as they are made, without keeping them: possible for
+// one set of all pages (a range, or copies the file printer would have to
+// repeat, need the pages kept).
+bool PrintsWhileGenerating(const TPrintJobSettings& Settings);
+// The job's output for that: the pages go to it in order, and Finish
+// delivers the job; destroyed unfinished, nothing is printed and no file is
+// left. Raises EPrinter when the printer is not installed or cannot be used.
+std::unique_ptr<TPageOutput> OpenPrintJob(const TPrintJobSettings& Settings);
+
 void PrintPageStore(const TPageStore& Store, const TPrintJobSettings& Settings);
 TPrintJobResult PrintPageStoreEx(const TPageStore& Store, const TPrintJobSettings& Settings);
 

@@ -158,6 +158,23 @@ std::vector<AnsiString> TQRPageWriter::WrapLines(const TFont& Font, const AnsiSt
   // made is drawn as one line.
   TFontEntry& E = Entry(Font);
   std::vector<AnsiString> Lines;
+  // Most texts are one paragraph that fits: one line, its trailing blanks
+  // dropped, as the break rule would give it (widths only grow, so the
+  // whole text fitting means no character broke it).
+  if (Text.find_first_of("\r\n") == AnsiString::npos) {
+    int64_t Pixels = 0;
+    size_t End = 0;  // after the last character that is not a blank
+    for (size_t i = 0; i < Text.size();) {
+      size_t N = CharLength(Text, i, E.DoubleByte);
+      Pixels += CharWidth(E, Font, Text.data() + i, N);
+      i += N;
+      if (Text[i - N] != ' ') End = i;
+    }
+    if (MeasuredToPage(static_cast<double>(Pixels)) <= Width) {
+      Lines.push_back(Text.substr(0, End));
+      return Lines;
+    }
+  }
   std::vector<std::pair<size_t, size_t>> Paragraphs;
   SplitParagraphs(Text, Paragraphs);
   std::vector<TBreakChar> Chars;

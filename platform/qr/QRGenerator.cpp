@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/db/DataSet.h"
@@ -36,6 +37,9 @@ class TQRGenerator {
   std::vector<bool> GroupStarted;
   std::vector<TQREvResult> GroupValue;
   std::vector<TQRPrintable*> Items;
+  // Each band's items, found once a run (the band's controls do not change
+  // while it runs).
+  std::unordered_map<const TQRCustomBand*, std::vector<TQRPrintable*>> BandItems;
 
   // Geometry, page units: the sheet, one report page on it (half the sheet
   // in half-page style), and the margins inside a report page.
@@ -75,7 +79,8 @@ class TQRGenerator {
           break;
         default: break;
       }
-      for (TQRPrintable* Item : Band->Items()) Items.push_back(Item);
+      std::vector<TQRPrintable*>& Own = BandItems[Band] = Band->Items();
+      Items.insert(Items.end(), Own.begin(), Own.end());
     }
     if (Report.PageDetailBand()) Detail = Report.PageDetailBand();
     GroupStarted.assign(Groups.size(), false);
@@ -109,6 +114,12 @@ class TQRGenerator {
   }
 
  private:
+  const std::vector<TQRPrintable*>& ItemsOf(TQRCustomBand* Band) {
+    auto Found = BandItems.find(Band);
+    if (Found == BandItems.end()) Found = BandItems.emplace(Band, Band->Items()).first;
+    return Found->second;
+  }
+
   bool AnyGroupStarted() const {
     return std::find(GroupStarted.begin(), GroupStarted.end(), true) != GroupStarted.end();
   }
@@ -199,7 +210,7 @@ class TQRGenerator {
 
   TPageUnit Measure(TQRCustomBand* Band) {
     TPageUnit Height = Writer.Length(std::max(0, Band->Height()));
-    for (TQRPrintable* Item : Band->Items()) {
+    for (TQRPrintable* Item : ItemsOf(Band)) {
       if (!Item->Printable()) continue;
       Item->PrepareOutput(Writer);
       if (Item->AutoStretch()) Height = std::max(Height, Writer.Length(Item->Top()) + Item->OutputHeight(Writer));
@@ -243,7 +254,7 @@ class TQRGenerator {
     Writer.OriginX = LeftMargin;
     Writer.OriginY = NextTop;
     const TQRCustomLabel* Last = nullptr;
-    for (TQRPrintable* Item : Band->Items()) {
+    for (TQRPrintable* Item : ItemsOf(Band)) {
       if (!Item->Printable()) continue;
       Item->Draw(Writer);
       if (auto* Label = dynamic_cast<const TQRCustomLabel*>(Item)) Last = Label;

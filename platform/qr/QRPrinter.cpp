@@ -33,11 +33,15 @@ TQRPrinterStatus TQRPrinter::Status() const {
 
 void TQRPrinter::Print() {
   if (Status() != mpFinished || PageCount() == 0) throw EPrinter("There are no pages to print");
+  PrintPageStore(*FStore, JobSettings());
+}
+
+TPrintJobSettings TQRPrinter::JobSettings() const {
   TPrintJobSettings Settings;
   Settings.Title = !Title.empty() ? Title : FReport ? FReport->ReportTitle() : AnsiString();
   Settings.Copies = FCopies;
   Settings.FromPage = FromPage;
   Settings.ToPage = ToPage;
   Settings.PrinterIndex = FPrinterIndex;
-  PrintPageStore(*FStore, Settings);
+  return Settings;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/qr/PageStore.h"
+#include "platform/qr/PrintBackend.h"
 
 class TBitmap;
 class TCanvas;
@@ -63,6 +64,8 @@ class TQRPrinter {
   // Sends the finished pages to the chosen printer. Raises EPrinter when
   // there is nothing to print or the job fails.
   void Print();
+  // The job Print sends: title, copies, range and printer.
+  TPrintJobSettings JobSettings() const;
 
  private:
   TQuickRep* FReport;

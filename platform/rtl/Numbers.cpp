@@ -80,8 +80,12 @@ TDecimal DecimalFromDouble(double Value) {
     return d;
   }
   if (Value == 0) return d;
+  // d.ddddddddddddddddde[+-]x: 18 significant digits, correctly rounded
+  // (what printf's "%.17e" gives, several times faster; reports format
+  // every amount through here).
   char Buf[48];
-  std::snprintf(Buf, sizeof Buf, "%.17e", std::fabs(Value));  // d.ddddddddddddddddde[+-]x
+  const auto Made = std::to_chars(Buf, Buf + sizeof Buf - 1, std::fabs(Value), std::chars_format::scientific, 17);
+  *Made.ptr = '\0';
   d.Negative = Value < 0;
   d.Digits.push_back(Buf[0]);
   const char* p = Buf + 2;

@@ -7,6 +7,8 @@
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/designer/DreamDesigner.h"
+#include "platform/qr/BackgroundPageOutput.h"
+#include "platform/qr/PrintBackend.h"
 #include "platform/qr/QRCtrls.h"
 #include "platform/qr/QRPrinter.h"
 #include "platform/qr/QRProgress.h"
@@ -183,6 +185,7 @@ int TfrmVRBaseFmt::OpenData(const AnsiString&) { return 0; }
 
 int TfrmVRBaseFmt::OpenMainData(const AnsiString& Sql) {
   OpenError.clear();
+  FMainSql = Sql;
   try {
     ClientDataSet1->Close();
     ClientDataSet1->DataRequest(Sql);
@@ -266,8 +269,14 @@ bool TfrmVRBaseFmt::Print() {
   FPendingCounts.clear();
   bool Delivered = false;
   try {
-    if (Generate()) {
-      QuickRep1->QRPrinter()->Print();
+    TQRPrinter& Printer = *QuickRep1->QRPrinter();
+    const TPrintJobSettings Job = Printer.JobSettings();
+    // A preview showing the pages keeps them; otherwise one set of all
+    // pages goes to the printer as the pages are made.
+    if (!Printer.ShowingPreview() && PrintsWhileGenerating(Job)) {
+      Delivered = PrintWhileGenerating(Job);
+    } else if (Generate()) {
+      Printer.Print();
       Delivered = true;
     }
   } catch (...) {
@@ -279,6 +288,23 @@ bool TfrmVRBaseFmt::Print() {
     return false;
   }
   SendPendingCounts();
+  return true;
+}
+
+bool TfrmVRBaseFmt::PrintWhileGenerating(const TPrintJobSettings& Job) {
+  TPageStore& Store = QuickRep1->QRPrinter()->PageStore();
+  // Declared before the job: the job's writer stops before the sink goes.
+  struct TSinkReset {
+    TPageStore& Store;
+    ~TSinkReset() { Store.SetPageSink({}); }
+  } Reset{Store};
+  TBackgroundPageOutput Output(OpenPrintJob(Job));
+  Store.SetPageSink(
+      [&](std::unique_ptr<TPageMetafile> Page, int) { Output.TakePage(std::move(Page), Store.Resources()); });
+  Output.Begin(0);
+  if (!Generate()) return false;
+  if (Store.PageCount() == 0) throw EPrinter("There are no pages to print");
+  Output.Finish();
   return true;
 }
 

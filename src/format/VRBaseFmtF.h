@@ -32,6 +32,7 @@ class TMenuItem;
 class TPopupMenu;
 class TQRLabel;
 class TQRProgressForm;
+struct TPrintJobSettings;
 class TQuickRep;
 class IVRFormatOwner;
 class TfrmVRConvPic;
@@ -146,6 +147,13 @@ class TfrmVRBaseFmt : public TKWForm {
   Variant AppServer;
   // Why the last OpenMainData failed (the server's message), else empty.
   AnsiString OpenError;
+  // The rows are read once, forward, by the run (a bulk run over rows
+  // streamed from the server): nothing may walk them before the pages are
+  // made. Voucher layouts then learn their vouchers' lines from a narrow
+  // statement over the same FROM and WHERE instead.
+  bool ForwardOnlyRows = false;
+  // The statement OpenMainData fetched last.
+  const AnsiString& MainSql() const { return FMainSql; }
 
   // ---- Event handlers of the form description -------------------------------------
   void FormCreate(TObject* Sender) override;
@@ -215,10 +223,13 @@ class TfrmVRBaseFmt : public TKWForm {
   // Generates and shows the pages in the preview window, modally. Nothing
   // is shown when generation fails or is cancelled.
   void Preview();
-  // Generates and prints the pages through the report's printer. The
-  // vouchers counted during generation reach the server only once the job
-  // was delivered: a run that is cancelled or whose job fails prints
-  // nothing and counts nothing. True when the job was delivered.
+  // Generates and prints the pages through the report's printer. One set
+  // of all pages goes to the printer as the pages are made and is not kept
+  // (unless a preview shows them); a page range, or copies the file printer
+  // repeats, keep the pages and print afterwards. The vouchers counted
+  // during generation reach the server only once the job was delivered: a
+  // run that is cancelled or whose job fails prints nothing and counts
+  // nothing. True when the job was delivered.
   bool Print();
   // Generates the report's pages from the opened data (the pass a print or
   // preview makes, without any window) and writes them as one vector PDF
@@ -262,9 +273,13 @@ class TfrmVRBaseFmt : public TKWForm {
  private:
   void BindConvertPrintText();
   void SendPendingCounts();
+  // Print's job made as the pages are made (the pages are not kept). True
+  // when the job was delivered; false when generation was cancelled.
+  bool PrintWhileGenerating(const TPrintJobSettings& Job);
 
   TQRProgressForm* FProgress = nullptr;
   std::vector<Variant> FPendingCounts;
+  AnsiString FMainSql;
 
   // ---- Output and delivery (VRBaseFmtOutput.cpp, VRBaseFmtSend.cpp) ------------------
  public:

@@ -57,6 +57,9 @@ TPdfRunResult TfrmVRBaseFmt::GenerateToPdf(const AnsiString& FileName, const TPd
   const AnsiString Part = TemporaryNameBeside(FileName);
   TPdfRunResult Result;
   try {
+    // Before the output: on the way out the writer stops before the store
+    // drops the resources its queued pages use.
+    TRunState State(Store, PrintCountMode);
     TPageOutputJob Job;
     Job.FileName = Part;
     Job.Title = !Options.Title.empty() ? Options.Title : QuickRep1->ReportTitle();
@@ -69,7 +72,6 @@ TPdfRunResult TfrmVRBaseFmt::GenerateToPdf(const AnsiString& FileName, const TPd
     }
     auto Written = [&](int Generated) { return Background ? Background->PagesWritten() : Generated; };
 
-    TRunState State(Store, PrintCountMode);
     PrintCountMode = Options.CountPrints ? pcmPrint : pcmPreview;
     FPendingCounts.clear();
     Store.SetPageSink([&](std::unique_ptr<TPageMetafile> Page, int Number) {

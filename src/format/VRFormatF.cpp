@@ -20,6 +20,7 @@
 #include "platform/vcl/FormClass.h"
 #include "src/environment/CodeConverter.h"
 #include "src/environment/LangDocument.h"
+#include "src/format/GroupLineStatement.h"
 #include "src/report/LibStrs.h"
 #include "src/report/LibStrsDates.h"
 
@@ -138,29 +139,35 @@ void TfrmVRFormat::lblCreateDate1Print(TObject* Sender, AnsiString& Value) { OnD
 
 void TfrmVRFormat::QuickRep1BeforePrint(TQuickRep* Sender, bool& PrintReport) {
   TfrmVRBaseFmt::QuickRep1BeforePrint(Sender, PrintReport);
+  FLangTexts.clear();
   FGroupLines.Clear();
   FGroupLineCount.clear();
   TDataSet* Data = QuickRep1->DataSet();
-  if (Data && Data->Active() && !Data->IsEmpty()) {
+  // Rows read once, forward, cannot be walked beforehand: the server counts
+  // them instead.
+  const bool Counted = ForwardOnlyRows && ReadGroupRows([&](TDataSet& Rows, int Lines) {
+    TQREvaluator Group;
+    Group.SetDataSets({&Rows});
+    Group.SetContext(QuickRep1->ExpressionContext());
+    Group.Prepare(QRGroup->Expression());
+    AddGroupLines(Group.Value().AsString(), Lines);
+  });
+  if (!Counted && Data && Data->Active() && !Data->IsEmpty()) {
     // One pass over the records: the lines of each run of one group value.
     TQREvaluator& Group = QRGroup->Evaluator();
     Group.Prepare(QRGroup->Expression());
     AnsiString Current;
     int Count = 0;
-    auto Add = [&] {
-      FGroupLineCount.emplace(Current, Count);
-      FGroupLines.Add(Current + "=" + IntToStr(Count));
-    };
     for (Data->First(); !Data->Eof(); Data->Next()) {
       const AnsiString Value = Group.Value().AsString();
       if (Count > 0 && Value != Current) {
-        Add();
+        AddGroupLines(Current, Count);
         Count = 0;
       }
       Current = Value;
       ++Count;
     }
-    Add();
+    AddGroupLines(Current, Count);
     Group.Unprepare();
     Data->First();
   }
@@ -177,6 +184,33 @@ void TfrmVRFormat::QuickRep1BeforePrint(TQuickRep* Sender, bool& PrintReport) {
   const AnsiString Time = FormatDateTime("hh:nn", Now());
   lblPrintTime1->SetCaption(Time);
   lblPrintTime2->SetCaption(Time);
+}
+
+void TfrmVRFormat::AddGroupLines(const AnsiString& Value, int Lines) {
+  FGroupLineCount.emplace(Value, Lines);
+  FGroupLines.Add(Value + "=" + IntToStr(Lines));
+}
+
+bool TfrmVRFormat::ReadGroupRows(const std::function<void(TDataSet& Rows, int Lines)>& Group) {
+  const AnsiString Sql = GroupLineStatement(MainSql(), KeyFields(QRGroup->Expression()));
+  if (Sql.empty() || !ClientDataSet2->RemoteServer()) return false;
+  // Through the second provider: the first one may still be handing out the
+  // report's rows. Named as the report's data set, so that the group
+  // expression reads its fields.
+  TClientDataSet Rows(nullptr);
+  Rows.SetName(ClientDataSet1->Name());
+  Rows.SetRemoteServer(ClientDataSet2->RemoteServer());
+  Rows.SetProviderName(ClientDataSet2->ProviderName());
+  Rows.SetCommandText(Sql);
+  try {
+    Rows.Open();
+  } catch (const std::exception&) {
+    return false;
+  }
+  TField* Lines = Rows.FindField(kGroupLinesColumn);
+  if (!Lines) return false;
+  for (Rows.First(); !Rows.Eof(); Rows.Next()) Group(Rows, Lines->AsInteger());
+  return true;
 }
 
 void TfrmVRFormat::QuickRep1StartPage(TQuickRep*) {}
@@ -251,8 +285,13 @@ void TfrmVRFormat::QRGroupFooterBeforePrint(TQRCustomBand*, bool&) {
 // ---- Sign-off history -------------------------------------------------------------------
 
 AnsiString TfrmVRFormat::LangText(const char* Key, const char* Utf8Default) {
+  // Each look-up reads the client configuration for the language folder;
+  // the sign-off lines of every voucher ask for the same few texts.
+  auto Known = FLangTexts.find(Key);
+  if (Known != FLangTexts.end()) return Known->second;
   AnsiString Text;
   GetLangText("TfrmVRFormat", Key, Text, false, Utf8ToGB(Utf8Default));
+  FLangTexts.emplace(Key, Text);
   return Text;
 }
 
@@ -302,6 +341,7 @@ AnsiString SqlQuoted(const AnsiString& Value) {
 // and "</FormSet> " (parameters 3 and 4 empty where the expression has fewer
 // parts; parts past the fourth are not sent).
 void TfrmVRFormat::RequestSignOff(const AnsiString& ProgramCode) {
+  FLangTexts.clear();
   FSignOffRequested = true;
   FSignOffConfigured = false;
   FSignOffRequest.clear();
@@ -336,18 +376,28 @@ void TfrmVRFormat::RequestSignOff(const AnsiString& ProgramCode) {
             Parameters + "/> " + "\r\n";
   };
   bool HasRecords = false;
-  if (ClientDataSet1->Active()) {
-    std::vector<AnsiString> Previous;
-    for (ClientDataSet1->First(); !ClientDataSet1->Eof(); ClientDataSet1->Next()) {
-      HasRecords = true;
-      std::vector<AnsiString> Keys = ReadKeys();
-      if (!Previous.empty() && Keys != Previous) AddForm(Previous);
-      Previous = std::move(Keys);
+  std::vector<AnsiString> Previous;
+  auto AddKeys = [&](std::vector<AnsiString> Keys) {
+    HasRecords = true;
+    if (!Previous.empty() && Keys != Previous) AddForm(Previous);
+    Previous = std::move(Keys);
+  };
+  // Rows read once, forward: the vouchers come from the server's count of
+  // them, in the rows' order.
+  const bool Counted = ForwardOnlyRows && ReadGroupRows([&](TDataSet& Rows, int) {
+    std::vector<AnsiString> Keys;
+    for (const AnsiString& Field : Fields) {
+      TField* F = Rows.FindField(Field);
+      Keys.push_back(F ? F->AsString() : AnsiString());
     }
-    if (!Previous.empty()) AddForm(Previous);
+    AddKeys(std::move(Keys));
+  });
+  if (!Counted && ClientDataSet1->Active()) {
+    for (ClientDataSet1->First(); !ClientDataSet1->Eof(); ClientDataSet1->Next()) AddKeys(ReadKeys());
+    ClientDataSet1->First();
   }
+  if (!Previous.empty()) AddForm(Previous);
   Text += "</FormSet> ";
-  if (ClientDataSet1->Active()) ClientDataSet1->First();
   if (!HasRecords) return;
 
   FSignOffRequest = Text;

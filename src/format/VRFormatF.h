@@ -16,11 +16,14 @@
 // SignOffFormCode, and, when the sign-off lines come from the workflow,
 // RequestSignOff(program code).
 
+#include <functional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "src/format/VRBaseFmtF.h"
 
+class TDataSet;
 class TQRBand;
 class TQRChildBand;
 class TQRCustomBand;
@@ -107,6 +110,7 @@ class TfrmVRFormat : public TfrmVRBaseFmt {
     FSignOffList = List;
     FSignOffText = Text;
     FSignOffIndexed = false;
+    FLangTexts.clear();
   }
 
   // ---- The print pass ----------------------------------------------------------------
@@ -152,8 +156,17 @@ class TfrmVRFormat : public TfrmVRBaseFmt {
   // The entries (indexes into the list answer) whose first KeyCount keys
   // make Key.
   const std::vector<int>& SignOffEntries(int KeyCount, const AnsiString& Key);
+  // The language text of Key in section "TfrmVRFormat", read once a print
+  // pass (or sign-off request, or answer).
   AnsiString LangText(const char* Key, const char* Utf8Default);
   static void ShowLines(const TStrings& Lines, TQRLabel* const (&Labels)[3]);
+  // Calls Group for each group of the rows of MainSql, in the rows' order,
+  // with a data set whose current record holds the group's fields (named as
+  // in the group expression) and the group's number of rows; the rows
+  // themselves are not fetched. False (and nothing called) when the
+  // statement cannot be counted that way or the server refuses it.
+  bool ReadGroupRows(const std::function<void(TDataSet& Rows, int Lines)>& Group);
+  void AddGroupLines(const AnsiString& Value, int Lines);
 
   TStringList FGroupLines;
   // Group value -> lines, of the value's first run (a text may hold "=").
@@ -173,6 +186,7 @@ class TfrmVRFormat : public TfrmVRBaseFmt {
   std::unordered_map<AnsiString, std::vector<int>> FSignOffIndex;
   int FSignOffIndexKeys = 0;
   bool FSignOffIndexed = false;
+  std::unordered_map<std::string, AnsiString> FLangTexts;
   AnsiString FSignOffText;
   // The print pass.
   bool FInVoucher = false;

@@ -3,6 +3,7 @@
 // and vouchers of the run, streaming gives the file writing the kept pages
 // gives, the background writer writes the same bytes, a cancelled or failing
 // run leaves no file under its name, and only printing semantics count.
+// Direct printing streams its pages the same way when it can.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "platform/db/Fields.h"
@@ -185,6 +187,17 @@ TEST_F(PdfRunTest, CancelledOrFailingRunLeavesNoFile) {
       }
     }
   }
+  // A run that fails half way (here the caller's progress handler raises
+  // while the writer still has pages in hand).
+  for (bool Background : {false, true}) {
+    TPdfRunOptions Options;
+    Options.BackgroundWriter = Background;
+    Options.OnProgress = [](int Pages, int) {
+      if (Pages == 5) throw std::runtime_error("stopped by the caller");
+    };
+    EXPECT_THROW(Format->GenerateToPdf(File.string(), Options), std::runtime_error);
+    EXPECT_TRUE(FilesIn(Out).empty());
+  }
   // A folder that is not there: the temporary file cannot be made.
   EXPECT_THROW(Format->GenerateToPdf((Out / "missing" / "vouchers.pdf").string()), std::exception);
   EXPECT_TRUE(FilesIn(Out).empty());
@@ -216,6 +229,40 @@ TEST_F(PdfRunTest, OnlyPrintingSemanticsCount) {
   for (const auto& [Voucher, Count] : Before)
     EXPECT_EQ(After.at(Voucher), Count + 1) << Voucher;
   EXPECT_EQ(Format->PrintCountMode, pcmPreview) << "the window's mode is put back";
+}
+
+}  // namespace
+
+namespace {
+
+// Printing one set of every page hands the pages to the printer as they are
+// made and keeps none; a range or copies the file printer repeats keep the
+// pages and print what they choose.
+TEST_F(PdfRunTest, DirectPrintingKeepsPagesOnlyWhenTheJobNeedsThem) {
+  auto Format = Layout();
+  TQRPrinter& Printer = *Format->QuickRep1->QRPrinter();
+  const fs::path Printed = Folder.Path() + "/print";
+  struct TCase {
+    int From, To, Copies;
+    bool Kept;
+  } Cases[] = {{0, 0, 1, false}, {2, 4, 1, true}, {0, 0, 2, true}};
+  int Pages = 0;
+  for (const TCase& C : Cases) {
+    fs::remove_all(Printed);
+    Printer.FromPage = C.From;
+    Printer.ToPage = C.To;
+    Printer.SetCopies(C.Copies);
+    Format->PrintCountMode = pcmPrint;
+    ASSERT_TRUE(Format->Print());
+    if (Pages == 0) Pages = Printer.PageCount();
+    EXPECT_EQ(Printer.PageCount(), Pages);
+    EXPECT_EQ(Printer.Page(1) != nullptr, C.Kept) << C.From << " " << C.Copies;
+    const std::set<fs::path> Files = FilesIn(Printed);
+    ASSERT_EQ(Files.size(), 1u);
+    const int Expected = (C.From ? C.To - C.From + 1 : Pages) * C.Copies;
+    EXPECT_EQ(PdfPages(Printed / *Files.begin()), Expected) << C.From << " " << C.Copies;
+  }
+  EXPECT_GT(Pages, 20);
 }
 
 }  // namespace

@@ -446,6 +446,38 @@ TEST_F(VoucherLayoutTest, SignOffEntriesAreFoundByTheirTrimmedKeys) {
             GB("签核人姓名:") + Padded("New"));
 }
 
+// Rows read once, forward: the group line table and the sign-off request
+// come from the server's count of the vouchers, the same as a walk over the
+// rows gives, and the rows are not walked before the pages.
+TEST_F(VoucherLayoutTest, ForwardOnlyRowsAreCountedByTheServer) {
+  Options->SysInfo.Clear();
+  Options->SysInfo.Add("Sys060=Y");
+  Options->SysInfo.Add("Sys174=N");
+  for (const AnsiString& Where : {kWhereA1, AnsiString("WHERE (1=1) ")}) {
+    auto Walked = OpenVoucher(Where, 2);
+    Walked->SignOffFormCode = "A1";
+    Walked->RequestSignOff(kDemoProgram);
+    ASSERT_TRUE(Walked->QuickRep1->Prepare());
+
+    auto Counted = OpenVoucher(Where, 2);
+    Counted->ForwardOnlyRows = true;
+    Counted->ClientDataSet1->Next();
+    Counted->ClientDataSet1->Next();
+    Counted->SignOffFormCode = "A1";
+    Counted->RequestSignOff(kDemoProgram);
+    EXPECT_EQ(Counted->ClientDataSet1->RecNo(), 3) << "the rows are not walked";
+    bool Print = true;
+    Counted->QuickRep1BeforePrint(Counted->QuickRep1, Print);
+    EXPECT_EQ(Counted->ClientDataSet1->RecNo(), 3) << "the rows are not walked";
+    EXPECT_GT(Walked->GroupLines().Count(), 5) << Where;
+    EXPECT_EQ(Counted->GroupLines().Text(), Walked->GroupLines().Text()) << Where;
+    EXPECT_FALSE(Counted->SignOffRequest().empty());
+    EXPECT_EQ(Counted->SignOffRequest(), Walked->SignOffRequest()) << Where;
+    ASSERT_TRUE(Counted->QuickRep1->Prepare());
+    EXPECT_EQ(Counted->QuickRep1->QRPrinter()->PageCount(), Walked->QuickRep1->QRPrinter()->PageCount()) << Where;
+  }
+}
+
 // The text form of the web service: one header line and the steps with the
 // final result; an answer that cannot be read leaves the lines empty and is
 // logged.

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/qr/BackgroundPageOutput.h"
 #include "platform/qr/PageOutput.h"
 #include "platform/qr/PageStore.h"
 #include "platform/qr/PrintBackend.h"
@@ -387,3 +388,47 @@ TEST(PageOutputs, LpIsToldThePaperAndHowThePageLiesOnIt) {
 }
 
 }  // namespace
+
+// The background output gives the other output the same pages in the same
+// order on its own thread; the store with a sink keeps none of them. An
+// error of the other output reaches the caller, and an output dropped
+// unfinished never finishes the other one.
+TEST(PageOutputs, BackgroundOutputHandsOnEveryPageInOrder) {
+  struct TRecording : TPageOutput {
+    std::vector<TPageUnit>* Squares;
+    bool* Finished;
+    int FailAt;
+    TRecording(std::vector<TPageUnit>* S, bool* F, int Fail) : Squares(S), Finished(F), FailAt(Fail) {}
+    void Page(const TPageMetafile& Page, const TPageResources&) override {
+      if (static_cast<int>(Squares->size()) + 1 == FailAt) throw EPageOutput("the disk is full");
+      Squares->push_back(Page.Records().at(0).Box.Left);
+    }
+    void Finish() override { *Finished = true; }
+  };
+  for (int FailAt : {0, 3}) {
+    std::vector<TPageUnit> Squares;
+    bool Finished = false;
+    TBackgroundPageOutput Output(std::make_unique<TRecording>(&Squares, &Finished, FailAt), 2);
+    TPageStore Store;
+    Store.SetPageSink([&](std::unique_ptr<TPageMetafile> Page, int) { Output.TakePage(std::move(Page), Store.Resources()); });
+    if (FailAt == 0) {
+      FillStore(Store, 40);
+      Output.Finish();
+      EXPECT_TRUE(Finished);
+      EXPECT_EQ(Output.PagesWritten(), 40);
+      ASSERT_EQ(Squares.size(), 40u);
+      for (int n = 1; n <= 40; ++n) EXPECT_EQ(Squares[n - 1], n * Inch / 4);
+      EXPECT_EQ(Store.PageCount(), 40);
+      EXPECT_EQ(Store.Page(1), nullptr) << "pages handed on are not kept";
+    } else {
+      EXPECT_THROW(
+          {
+            FillStore(Store, 40);
+            Output.Finish();
+          },
+          EPageOutput);
+      EXPECT_EQ(Squares.size(), 2u);
+      EXPECT_FALSE(Finished);
+    }
+  }
+}

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -207,6 +208,50 @@ TEST_F(PdfDocumentTest, AnUnfinishedDocumentLeavesNoFile) {
   }
   EXPECT_FALSE(fs::exists(Pdf()));
   EXPECT_THROW(TPdfDocument((Work / "missing" / "x.pdf").string(), "x"), EFCreateError);
+}
+
+// The file writer gives the same bytes whether its streams are compressed
+// and written on the calling thread or on its own, objects written out of
+// their numbers' order, big and small streams, and a size asked half way;
+// an object reserved and never written still fails the document.
+TEST_F(PdfDocumentTest, BackgroundFileWritingGivesTheSameBytes) {
+  auto Write = [&](const fs::path& File, bool Background) {
+    TPdfFileWriter W(File.string());
+    if (Background) W.WriteInBackground();
+    const int Pages = W.Reserve();
+    std::vector<int> Kids;
+    uint64_t HalfWay = 0;
+    for (int n = 0; n < 300; ++n) {
+      const int Content = W.Reserve();
+      std::string Data;
+      for (int i = 0; i < (n % 7 == 0 ? 3000 : 40); ++i) Data += "0 0 m " + std::to_string(n * i) + " l S\n";
+      W.WriteStream(Content, n % 2 ? "" : "/N 1", Data, n % 5 != 0);
+      Kids.push_back(W.WritePage(Pages, 595, 842, "<<>>", Content));
+      if (n == 150) HalfWay = W.Size();
+    }
+    W.FinishDocument(Pages, Kids, "Bytes");
+    return HalfWay;
+  };
+  const fs::path A = Work / "one.pdf", B = Work / "two.pdf";
+  EXPECT_EQ(Write(A, false), Write(B, true));
+  const std::regex Date(R"(/CreationDate\(D:[0-9]{14}\))");
+  auto Bytes = [&](const fs::path& File) {
+    std::ifstream In(File, std::ios::binary);
+    std::string Text((std::istreambuf_iterator<char>(In)), {});
+    return std::regex_replace(Text, Date, "");
+  };
+  EXPECT_GT(fs::file_size(A), 10000u);
+  EXPECT_TRUE(Bytes(A) == Bytes(B));
+  EXPECT_EQ(RunCommand("qpdf --check '" + B.string() + "' >/dev/null 2>&1; echo $?"), "0\n");
+
+  {
+    TPdfFileWriter W((Work / "gap.pdf").string());
+    W.WriteInBackground();
+    const int Pages = W.Reserve();
+    W.Reserve();  // never written
+    EXPECT_THROW(W.FinishDocument(Pages, {}, "Gap"), EInOutError);
+  }
+  EXPECT_FALSE(fs::exists(Work / "gap.pdf"));
 }
 
 // A face that cannot be embedded is refused and leaves the document whole.

@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <limits>
 
 #include "platform/com/ComObj.h"
 #include "platform/db/ClientDataSet.h"
@@ -345,6 +346,7 @@ void TfrmVRFormat::RequestSignOff(const AnsiString& ProgramCode) {
   FSignOffRequested = true;
   FSignOffConfigured = false;
   FSignOffRequest.clear();
+  FSignOffRequestsSent.clear();
   const bool SignOffOn = SysParam("Sys060") == "Y";
   const bool WebService = SysParam("Sys174") == "Y";
   if (!SignOffFormCode.empty() && SignOffOn) {
@@ -365,15 +367,15 @@ void TfrmVRFormat::RequestSignOff(const AnsiString& ProgramCode) {
     for (TField* F : KeyColumns) Keys.push_back(F ? F->AsString() : AnsiString());
     return Keys;
   };
-  AnsiString Text = "<FormSet> ";
+  std::vector<AnsiString> Forms;
   auto AddForm = [&](const std::vector<AnsiString>& K) {
     if (K[0].empty() || K[1].empty()) return;
     AnsiString Parameters;
     if (N == 2) Parameters = " wfParameter3='' " + AnsiString(" wfParameter4='' ");
     else if (N == 3) Parameters = " wfParameter3='" + K[2] + "' " + " wfParameter4='' ";
     else Parameters = " wfParameter3='" + K[2] + "' " + " wfParameter4='" + K[3] + "' ";
-    Text += AnsiString(" <Form wfProgramID='' ") + " wfFormType='" + K[0] + "' " + " wfSheetNo ='" + K[1] + "' " +
-            Parameters + "/> " + "\r\n";
+    Forms.push_back(AnsiString(" <Form wfProgramID='' ") + " wfFormType='" + K[0] + "' " + " wfSheetNo ='" + K[1] +
+                    "' " + Parameters + "/> " + "\r\n");
   };
   bool HasRecords = false;
   std::vector<AnsiString> Previous;
@@ -397,24 +399,34 @@ void TfrmVRFormat::RequestSignOff(const AnsiString& ProgramCode) {
     ClientDataSet1->First();
   }
   if (!Previous.empty()) AddForm(Previous);
-  Text += "</FormSet> ";
   if (!HasRecords) return;
 
-  FSignOffRequest = Text;
-  WriteAlertLog("SGWebservice", "mPara:" + Text);
-  try {
-    Variant Request = Text;
-    if (WebService) {
-      Variant Program = ProgramCode;
-      FSignOffText = VarToStr(OleCall(AppServer, "GetWebserviceSGData", {ByRef(Request), ByRef(Program)}));
-    } else {
-      FSignOffList = OleCall(AppServer, "GetSGData", {ByRef(Request)});
-      FSignOffIndexed = false;
+  FSignOffRequest = SignOffRequestTexts(Forms, std::numeric_limits<int>::max(),
+                                       std::numeric_limits<std::size_t>::max()).front();
+  std::vector<Variant> Lists;
+  std::vector<AnsiString> Texts;
+  for (const AnsiString& Text : SignOffRequestTexts(Forms, SignOffFormsPerRequest, SignOffBytesPerRequest)) {
+    FSignOffRequestsSent.push_back(Text);
+    WriteAlertLog("SGWebservice", "mPara:" + Text);
+    try {
+      Variant Request = Text;
+      if (WebService) {
+        Variant Program = ProgramCode;
+        Texts.push_back(VarToStr(OleCall(AppServer, "GetWebserviceSGData", {ByRef(Request), ByRef(Program)})));
+      } else {
+        Lists.push_back(OleCall(AppServer, "GetSGData", {ByRef(Request)}));
+      }
+    } catch (const std::exception&) {
+      ShowMsg(LangText("sDefine0",
+                       "无法Create GetSGData取得Signara 的签核资料,可能後端未更新,请更新Brannok.exe!!"),
+              mtWarning, TMsgDlgButtons{mbYes, mbNo});
+      break;
     }
-  } catch (const std::exception&) {
-    ShowMsg(LangText("sDefine0",
-                     "无法Create GetSGData取得Signara 的签核资料,可能後端未更新,请更新Brannok.exe!!"),
-            mtWarning, TMsgDlgButtons{mbYes, mbNo});
+  }
+  if (!Texts.empty()) FSignOffText = JoinSignOffTexts(Texts);
+  if (!Lists.empty()) {
+    FSignOffList = JoinSignOffLists(std::move(Lists));
+    FSignOffIndexed = false;
   }
 }
 

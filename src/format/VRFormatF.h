@@ -21,6 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "src/format/SignOffRequest.h"
 #include "src/format/VRBaseFmtF.h"
 
 class TDataSet;
@@ -91,9 +92,19 @@ class TfrmVRFormat : public TfrmVRBaseFmt {
   // answer for ShowSignOff. Nothing is asked unless "Sys060" is "Y" and the
   // sign-off workflow knows SignOffFormCode. Sys174 "Y" asks the web service
   // form (a text answer), otherwise the list form.
+  //
+  // The server answers at most SignOffFormsPerRequest forms, or
+  // SignOffBytesPerRequest bytes, a request: the vouchers of a larger run
+  // are asked for in several requests and their answers joined. A request
+  // that fails shows the warning once and asks no more; the answers of the
+  // requests before it are kept.
   void RequestSignOff(const AnsiString& ProgramCode);
-  // The request text RequestSignOff sent last (empty when none was sent).
+  int SignOffFormsPerRequest = kSignOffFormsPerRequest;
+  std::size_t SignOffBytesPerRequest = kSignOffBytesPerRequest;
+  // The request text naming every voucher of the last RequestSignOff (empty
+  // when nothing was asked), and the texts sent, in order.
   const AnsiString& SignOffRequest() const { return FSignOffRequest; }
+  const std::vector<AnsiString>& SignOffRequestsSent() const { return FSignOffRequestsSent; }
   bool SignOffConfigured() const { return FSignOffConfigured; }
   bool SignOffRequested() const { return FSignOffRequested; }
   // The sign-off lines of the current record's voucher (the keys named by
@@ -181,6 +192,7 @@ class TfrmVRFormat : public TfrmVRBaseFmt {
   bool FSignOffConfigured = false;
   bool FSignOffRequested = false;
   AnsiString FSignOffRequest;
+  std::vector<AnsiString> FSignOffRequestsSent;
   Variant FSignOffList;
   // The list answer's entries by their keys, for FSignOffIndexKeys keys.
   std::unordered_map<AnsiString, std::vector<int>> FSignOffIndex;

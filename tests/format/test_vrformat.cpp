@@ -478,6 +478,54 @@ TEST_F(VoucherLayoutTest, ForwardOnlyRowsAreCountedByTheServer) {
   }
 }
 
+// A run of more vouchers than a request may name: the vouchers are asked for
+// in requests of at most the limit, the answers are joined in order, and
+// every voucher prints the sign-off lines a single request gives it; so does
+// a run whose rows the server counts.
+TEST_F(VoucherLayoutTest, SignOffOfMoreVouchersThanARequestHolds) {
+  const std::pair<const char*, AnsiString> Forms[] = {{"N", GB("职      称:")}, {"Y", GB("关号  支号  签核人")}};
+  for (const auto& [WebService, Mark] : Forms) {
+    Options->SysInfo.Clear();
+    Options->SysInfo.Add("Sys060=Y");
+    Options->SysInfo.Add(AnsiString("Sys174=") + WebService);
+    auto Pages = [&](TfrmVRFormat& Format) {
+      std::vector<AnsiString> Texts;
+      for (int s = 1; s <= Format.QuickRep1->QRPrinter()->PageCount(); ++s) Texts.push_back(Sheet(Format, s).PlainText());
+      return Texts;
+    };
+    auto Whole = OpenVoucher(kWhereA1, 2);
+    Whole->SignOffFormCode = "A1";
+    Whole->RequestSignOff(kDemoProgram);
+    ASSERT_EQ(Whole->SignOffRequestsSent().size(), 1u);
+    ASSERT_TRUE(Whole->Generate());
+    const std::vector<AnsiString> Expected = Pages(*Whole);
+    int Signed = 0;
+    for (const AnsiString& Page : Expected) Signed += Page.find(Mark) != AnsiString::npos;
+    ASSERT_GT(Signed, 3) << WebService;
+
+    for (const bool ForwardOnly : {false, true}) {
+      const std::string Where = std::string("Sys174=") + WebService + (ForwardOnly ? ", rows counted" : "");
+      auto Parts = OpenVoucher(kWhereA1, 2);
+      Parts->ForwardOnlyRows = ForwardOnly;
+      Parts->SignOffFormsPerRequest = 2;
+      Parts->SignOffFormCode = "A1";
+      Parts->RequestSignOff(kDemoProgram);
+      const std::vector<AnsiString>& Sent = Parts->SignOffRequestsSent();
+      const size_t Vouchers = VoucherLines().size();
+      EXPECT_EQ(Sent.size(), (Vouchers + 1) / 2) << Where;
+      EXPECT_EQ(Parts->SignOffRequest(), Whole->SignOffRequest()) << Where;
+      if (*WebService == 'N') {
+        const Variant Joined = Parts->SignOffList(), Single = Whole->SignOffList();
+        ASSERT_EQ(Joined[0].AsInteger(), Single[0].AsInteger()) << Where;
+        for (int e = 1; e <= Single[0].AsInteger(); ++e)
+          EXPECT_EQ(VarToStr(Joined[e][2]), VarToStr(Single[e][2])) << Where << " entry " << e;
+      }
+      ASSERT_TRUE(Parts->Generate());
+      EXPECT_EQ(Pages(*Parts), Expected) << Where;
+    }
+  }
+}
+
 // The text form of the web service: one header line and the steps with the
 // final result; an answer that cannot be read leaves the lines empty and is
 // logged.
@@ -537,6 +585,23 @@ TEST_F(VoucherLayoutTest, ServerWithoutTheHistoryCallIsReported) {
   const int Sheets = Format->QuickRep1->QRPrinter()->PageCount();
   EXPECT_FALSE(Contains(Sheet(*Format, Sheets), GB("核准：王总")));
   EXPECT_FALSE(Contains(Sheet(*Format, Sheets), GB("职      称:")));
+  ui.VerifyAllAnswered();
+}
+
+// Asked in parts, a server that cannot answer is reported once and asked no
+// more.
+TEST_F(VoucherLayoutTest, AFailedPartIsReportedOnce) {
+  Options->SysInfo.Clear();
+  Options->SysInfo.Add("Sys060=Y");
+  auto Format = OpenVoucher(kWhereA1, 2);
+  Format->AppServer = Variant(DispatchPtr::Attach(new TOlderServer()));
+  Format->SignOffFormsPerRequest = 1;
+  Format->SignOffFormCode = "A1";
+  ui.ExpectMessage(GB("无法Create GetSGData取得Signara 的签核资料,可能後端未更新,请更新Brannok.exe!!"), mtWarning)
+      .Answer(mrNo);
+  Format->RequestSignOff(kDemoProgram);
+  EXPECT_EQ(Format->SignOffRequestsSent().size(), 1u);
+  EXPECT_FALSE(VarIsArray(Format->SignOffList()));
   ui.VerifyAllAnswered();
 }
 

@@ -378,12 +378,21 @@ std::vector<TSignOffForm> DistinctForms(std::vector<TSignOffForm> Forms) {
 constexpr const char* kStepColumns = "MH005, MH006, MH007, MH008, MH009, MH010, MH011, MH012, MH013, MH014, MH015, MH016, MH017";
 constexpr int kStepColumnCount = 13;
 
-TRowSet StepsOf(TSqlBackend& Db, const TSignOffForm& Form) {
-  return Db.Query(AnsiString("SELECT ") + kStepColumns +
-                      ", MH018 FROM SGSMH WHERE MH001 = ? AND MH002 = ? AND MH003 = ? AND MH004 = ? ORDER BY MH007",
-                  {Variant(Trim(Form.FormType)), Variant(Trim(Form.SheetNo)), Variant(Trim(Form.Parameter3)),
-                   Variant(Trim(Form.Parameter4))});
-}
+// The steps of one form at a time, the statement prepared once a request.
+class TStepReader {
+ public:
+  explicit TStepReader(TSqlBackend& Db)
+      : FQuery(Db.PrepareQuery(
+            AnsiString("SELECT ") + kStepColumns +
+            ", MH018 FROM SGSMH WHERE MH001 = ? AND MH002 = ? AND MH003 = ? AND MH004 = ? ORDER BY MH007")) {}
+  TRowSet StepsOf(const TSignOffForm& Form) {
+    return FQuery->Run({Variant(Trim(Form.FormType)), Variant(Trim(Form.SheetNo)), Variant(Trim(Form.Parameter3)),
+                        Variant(Trim(Form.Parameter4))});
+  }
+
+ private:
+  std::unique_ptr<TPreparedQuery> FQuery;
+};
 
 }  // namespace
 
@@ -446,6 +455,7 @@ Variant TCompanyData::SignOffList(const AnsiString& Request) {
   std::vector<TSignOffForm> forms = DistinctForms(ParseSignOffRequest(Request, db.CodePage()));
   std::map<AnsiString, bool> enabled;
   std::vector<Variant> answer{Variant(0)};
+  TStepReader stepReader(db);
   for (const TSignOffForm& form : forms) {
     AnsiString type = Trim(form.FormType);
     auto known = enabled.find(type);
@@ -455,7 +465,7 @@ Variant TCompanyData::SignOffList(const AnsiString& Request) {
                                          .RowCount() > 0)
                   .first;
     if (!known->second) continue;
-    TRowSet steps = StepsOf(db, form);
+    TRowSet steps = stepReader.StepsOf(form);
     if (steps.RowCount() == 0) continue;
     Variant table = VarArrayCreate({0, steps.RowCount() - 1, 0, kStepColumnCount - 1}, varVariant);
     for (int r = 0; r < steps.RowCount(); ++r)
@@ -476,6 +486,7 @@ AnsiString TCompanyData::SignOffText(const AnsiString& Request, const AnsiString
   const AnsiString inProgress = Utf8ToAnsi("签核中", db.CodePage());
   std::map<AnsiString, bool> enabled;
   AnsiString out = "<FormSet>";
+  TStepReader stepReader(db);
   for (const TSignOffForm& form : forms) {
     AnsiString type = Trim(form.FormType);
     auto known = enabled.find(type);
@@ -486,7 +497,7 @@ AnsiString TCompanyData::SignOffText(const AnsiString& Request, const AnsiString
                                          .RowCount() > 0)
                   .first;
     if (!known->second) continue;
-    TRowSet steps = StepsOf(db, form);
+    TRowSet steps = stepReader.StepsOf(form);
     if (steps.RowCount() == 0) continue;
     auto text = [&](int Row, int Column) { return Trim(VarToStr(steps.Value(Row, Column))); };
     AnsiString body;

@@ -103,20 +103,73 @@ PGresult* TPostgresBackend::Run(const AnsiString& Sql, const std::vector<Variant
   FreeConnection();
   int expected = 0;
   AnsiString numbered = NumberPlaceholders(Sql, FCodePage, expected);
-  if (expected != static_cast<int>(Params.size()))
-    throw EAppServerError("The statement takes " + std::to_string(expected) + " values, " +
-                          std::to_string(Params.size()) + " were given");
+  std::vector<std::string> texts;
+  std::vector<const char*> values;
+  ParameterTexts(Params, expected, texts, values);
   std::string utf8 = IsAsciiText(numbered.data(), numbered.size()) ? numbered : AnsiToUtf8(numbered, FCodePage);
-  std::vector<std::string> texts(Params.size());
-  std::vector<const char*> values(Params.size());
-  for (std::size_t i = 0; i < Params.size(); ++i)
-    values[i] = VariantToDatabaseText(Params[i], FCodePage, texts[i]) ? texts[i].c_str() : nullptr;
   // The parameter form accepts exactly one statement, so nothing can be
   // stacked behind it.
   PGresult* result = PQexecParams(FConn, utf8.c_str(), expected, nullptr, values.data(), nullptr, nullptr, 0);
   ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) Fail(result);
   return result;
+}
+
+void TPostgresBackend::ParameterTexts(const std::vector<Variant>& Params, int Expected, std::vector<std::string>& Texts,
+                                      std::vector<const char*>& Values) const {
+  if (Expected != static_cast<int>(Params.size()))
+    throw EAppServerError("The statement takes " + std::to_string(Expected) + " values, " +
+                          std::to_string(Params.size()) + " were given");
+  Texts.assign(Params.size(), std::string());
+  Values.assign(Params.size(), nullptr);
+  for (std::size_t i = 0; i < Params.size(); ++i)
+    Values[i] = VariantToDatabaseText(Params[i], FCodePage, Texts[i]) ? Texts[i].c_str() : nullptr;
+}
+
+// A named statement of the session: other statements (all unnamed) may run
+// between its runs.
+class TPostgresBackend::TPrepared final : public TPreparedQuery {
+ public:
+  TPrepared(TPostgresBackend& Backend, const AnsiString& Sql)
+      : FBackend(Backend), FName("kw_prepared_" + std::to_string(++Backend.FPreparedCount)) {
+    Backend.FreeConnection();
+    AnsiString numbered = NumberPlaceholders(Sql, Backend.FCodePage, FExpected);
+    std::string utf8 =
+        IsAsciiText(numbered.data(), numbered.size()) ? numbered : AnsiToUtf8(numbered, Backend.FCodePage);
+    PGresult* result = PQprepare(Backend.FConn, FName.c_str(), utf8.c_str(), FExpected, nullptr);
+    if (!result || PQresultStatus(result) != PGRES_COMMAND_OK) Backend.Fail(result);
+    PQclear(result);
+  }
+  ~TPrepared() override {
+    try {
+      FBackend.FreeConnection();
+    } catch (const std::exception&) {
+      return;  // the connection is unusable; the statement goes with it
+    }
+    PQclear(PQexec(FBackend.FConn, ("DEALLOCATE " + FName).c_str()));
+  }
+  TPrepared(const TPrepared&) = delete;
+  TPrepared& operator=(const TPrepared&) = delete;
+
+  TRowSet Run(const std::vector<Variant>& Params) override {
+    FBackend.FreeConnection();
+    std::vector<std::string> texts;
+    std::vector<const char*> values;
+    FBackend.ParameterTexts(Params, FExpected, texts, values);
+    PGresult* result = PQexecPrepared(FBackend.FConn, FName.c_str(), FExpected, values.data(), nullptr, nullptr, 0);
+    if (!result || PQresultStatus(result) != PGRES_TUPLES_OK) FBackend.Fail(result);
+    TResultGuard guard{result};
+    return FBackend.Fetch(result);
+  }
+
+ private:
+  TPostgresBackend& FBackend;
+  std::string FName;
+  int FExpected = 0;
+};
+
+std::unique_ptr<TPreparedQuery> TPostgresBackend::PrepareQuery(const AnsiString& Sql) {
+  return std::make_unique<TPrepared>(*this, Sql);
 }
 
 TRowSet TPostgresBackend::Fetch(PGresult* Result) {

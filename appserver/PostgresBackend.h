@@ -24,6 +24,7 @@ class TPostgresBackend final : public TSqlBackend {
 
   TSqlDialect Dialect() const override { return TSqlDialect::PostgreSQL; }
   TRowSet Query(const AnsiString& Sql, const std::vector<Variant>& Params = {}) override;
+  std::unique_ptr<TPreparedQuery> PrepareQuery(const AnsiString& Sql) override;
   std::unique_ptr<TRowCursor> OpenReadOnly(const AnsiString& Sql) override;
   int64_t Execute(const AnsiString& Sql, const std::vector<Variant>& Params = {}) override;
   void ExecuteScript(const AnsiString& Sql) override;
@@ -55,9 +56,13 @@ class TPostgresBackend final : public TSqlBackend {
  private:
   pg_result* Run(const AnsiString& Sql, const std::vector<Variant>& Params);
   TRowSet Fetch(pg_result* Result);
+  // The values as the parameter texts of a statement taking Expected values.
+  void ParameterTexts(const std::vector<Variant>& Params, int Expected, std::vector<std::string>& Texts,
+                      std::vector<const char*>& Values) const;
   void DescribeFields(pg_result* Result, std::vector<TRowSetField>& Fields);
   void AppendRows(pg_result* Result, TRowSet& Rows, std::vector<TTextDecoder>& Decoders);
   class TClientCursor;
+  class TPrepared;
   // Makes the connection free for a statement: ends a COPY and gives up the
   // rows of an open client cursor.
   void FreeConnection();
@@ -70,4 +75,5 @@ class TPostgresBackend final : public TSqlBackend {
   std::set<AnsiString> FPlainNames;
   const void* FCopyWriter = nullptr;
   TClientCursor* FOpenCursor = nullptr;  // whose rows the connection streams
+  unsigned FPreparedCount = 0;  // names the prepared statements
 };

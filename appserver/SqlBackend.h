@@ -60,6 +60,16 @@ class TBulkInsert {
   virtual void Finish() = 0;
 };
 
+// One of the server's own statements prepared once and run with different
+// values: for a statement that runs once for each item of a request. It
+// must not outlive its backend.
+class TPreparedQuery {
+ public:
+  virtual ~TPreparedQuery() = default;
+  // Its rows for these values of its "?" placeholders.
+  virtual TRowSet Run(const std::vector<Variant>& Params) = 0;
+};
+
 // The rows of an open client statement, read a part at a time; the
 // statement's limits count over all parts. Closed when destroyed.
 class TRowCursor {
@@ -97,6 +107,8 @@ class TSqlBackend {
 
   // Runs one statement and returns its rows.
   virtual TRowSet Query(const AnsiString& Sql, const std::vector<Variant>& Params = {}) = 0;
+  // Prepares one statement to run as Query would, as often as needed.
+  virtual std::unique_ptr<TPreparedQuery> PrepareQuery(const AnsiString& Sql) = 0;
   // Runs one client statement, which must not change anything: raises
   // ERequestRefused (SQLite: the statement writes) or EDatabaseError
   // (PostgreSQL: it runs in a read-only transaction) otherwise. It reaches

@@ -450,6 +450,35 @@ TRowSet TSqliteBackend::Query(const AnsiString& Sql, const std::vector<Variant>&
   return rows;
 }
 
+class TSqliteBackend::TPrepared final : public TPreparedQuery {
+ public:
+  TPrepared(TSqliteBackend& Backend, const AnsiString& Sql) : FBackend(Backend), FStatement(Backend.Prepare(Sql)) {}
+  ~TPrepared() override { sqlite3_finalize(FStatement); }
+  TPrepared(const TPrepared&) = delete;
+  TPrepared& operator=(const TPrepared&) = delete;
+
+  TRowSet Run(const std::vector<Variant>& Params) override {
+    sqlite3_reset(FStatement);
+    sqlite3_clear_bindings(FStatement);
+    FBackend.Bind(FStatement, Params);
+    TReadState state(FStatement, FBackend.FCodePage);
+    TRowSet rows;
+    TRowSetTarget target{rows, state.Decoders};
+    FBackend.Fetch(FStatement, state, target, nullptr, 0);
+    // Reset at once: a statement left stepped holds its read transaction.
+    sqlite3_reset(FStatement);
+    return rows;
+  }
+
+ private:
+  TSqliteBackend& FBackend;
+  sqlite3_stmt* FStatement;
+};
+
+std::unique_ptr<TPreparedQuery> TSqliteBackend::PrepareQuery(const AnsiString& Sql) {
+  return std::make_unique<TPrepared>(*this, Sql);
+}
+
 // A client statement read a part at a time. The authorizer, the length limit
 // and the progress handler are the client statement's only, so they are put
 // in place while it is prepared and while each part is read (a statement may

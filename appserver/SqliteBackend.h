@@ -22,6 +22,7 @@ class TSqliteBackend final : public TSqlBackend {
 
   TSqlDialect Dialect() const override { return TSqlDialect::SQLite; }
   TRowSet Query(const AnsiString& Sql, const std::vector<Variant>& Params = {}) override;
+  std::unique_ptr<TPreparedQuery> PrepareQuery(const AnsiString& Sql) override;
   std::unique_ptr<TRowCursor> OpenReadOnly(const AnsiString& Sql) override;
   int64_t Execute(const AnsiString& Sql, const std::vector<Variant>& Params = {}) override;
   void ExecuteScript(const AnsiString& Sql) override;
@@ -43,6 +44,7 @@ class TSqliteBackend final : public TSqlBackend {
 
  private:
   class TClientCursor;
+  class TPrepared;
   // What reading a statement's rows keeps from one part to the next.
   struct TReadState;
   // Reads at most MaxRows (0: all) rows into Rows (a row set or column

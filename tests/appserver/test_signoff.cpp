@@ -254,6 +254,32 @@ TEST_P(SignOffTest, TheDemoHistoryFollowsTheVoucherState) {
   EXPECT_GT(stopped, 0);
 }
 
+// The steps are read with one prepared statement a request: run again and
+// again with other values, with other statements between the runs, it reads
+// what the same statement run afresh reads.
+TEST_P(SignOffTest, APreparedStatementReadsWhatTheStatementReads) {
+  TSqlBackend& Db = Data->Backend();
+  const AnsiString Sql = "SELECT MH002, MH007, MH011, MH018 FROM SGSMH WHERE MH001 = ? AND MH002 = ? ORDER BY MH007";
+  std::unique_ptr<TPreparedQuery> Prepared = Db.PrepareQuery(Sql);
+  for (const char* Sheet : {"T1", "none", "T2", "T1"}) {
+    const TRowSet Fresh = Db.Query(Sql, {Variant("A1"), Variant(Sheet)});
+    const TRowSet Read = Prepared->Run({Variant("A1"), Variant(Sheet)});
+    ASSERT_EQ(Read.RowCount(), Fresh.RowCount()) << Sheet;
+    ASSERT_EQ(Read.Fields.size(), Fresh.Fields.size());
+    for (std::size_t c = 0; c < Fresh.Fields.size(); ++c) {
+      EXPECT_EQ(Read.Fields[c].Name, Fresh.Fields[c].Name);
+      EXPECT_EQ(Read.Fields[c].Kind, Fresh.Fields[c].Kind) << Read.Fields[c].Name;
+      for (int r = 0; r < Fresh.RowCount(); ++r)
+        EXPECT_EQ(VarToStr(Read.Value(r, static_cast<int>(c))), VarToStr(Fresh.Value(r, static_cast<int>(c))))
+            << Sheet << " row " << r;
+    }
+  }
+  EXPECT_EQ(Prepared->Run({Variant("A1"), Variant("T1")}).RowCount(), 3);
+  EXPECT_THROW(Prepared->Run({Variant("A1")}), EAppServerError);
+  EXPECT_EQ(Prepared->Run({Variant("A1"), Variant("T2")}).RowCount(), 1) << "usable after a refused run";
+  EXPECT_THROW(Db.PrepareQuery("SELECT FROM WHERE"), EDatabaseError);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, SignOffTest, ::testing::Values(TBackendKind::SQLite, TBackendKind::PostgreSQL),
                          [](const ::testing::TestParamInfo<TBackendKind>& Info) { return BackendName(Info.param); });
 

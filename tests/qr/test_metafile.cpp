@@ -136,7 +136,7 @@ TEST(PageStore, StatusCountsAndNumbering) {
 
   // A page replaced later (the total page count patched in) keeps its number,
   // and the old one stays readable for whoever still holds it.
-  const TPageMetafile* Old = Store.Page(2);
+  TPageRef Old = Store.Page(2);
   auto Patched = std::make_unique<TPageMetafile>(21000, 29700);
   Patched->AddText({0, 0, 100, 100}, 0, 0, "page 2 of 3");
   Store.ReplacePage(2, std::move(Patched));

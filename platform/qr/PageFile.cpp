@@ -49,6 +49,16 @@ class TReader {
     uint64_t Value = Number();
     return static_cast<int64_t>(Value >> 1) ^ -static_cast<int64_t>(Value & 1);
   }
+  uint8_t Byte() {
+    if (FAt == FEnd) Fail();
+    return static_cast<uint8_t>(*FAt++);
+  }
+  template <class T>
+  T Unsigned() {
+    uint64_t Value = Number();
+    if (Value > std::numeric_limits<T>::max()) Fail();
+    return static_cast<T>(Value);
+  }
   template <class T>
   T Fits(int64_t Value) {
     if (Value < std::numeric_limits<T>::min() || Value > std::numeric_limits<T>::max()) Fail();
@@ -75,6 +85,25 @@ class TReader {
 
 }  // namespace
 
+// A record is written as what differs from the record before it: two
+// bytes say the kind and which fields follow. Along a row or a column of a
+// table most records keep the font, flags, pens and size of the one before,
+// and their corners move little.
+enum : uint8_t {
+  // First byte: the kind in the low three bits, then these.
+  rfFlags = 0x08,
+  rfFont = 0x10,
+  rfPen = 0x20,
+  rfBrush = 0x40,
+  rfPicture = 0x80,
+  // Second byte.
+  rfWidth = 0x01,
+  rfHeight = 0x02,
+  rfTextLength = 0x04,
+  rfTextGap = 0x08,  // the text does not start where the previous one ended
+  rfKnown = 0x0F,
+};
+
 void EncodePage(const TPageMetafile& Page, std::string& Out) {
   Out.clear();
   PutSigned(Out, Page.Width());
@@ -83,23 +112,38 @@ void EncodePage(const TPageMetafile& Page, std::string& Out) {
   const std::string& Text = Page.TextBuffer();
   PutNumber(Out, Text.size());
   Out.append(Text);
-  // Texts follow each other in the buffer, so a record's offset is written
-  // as its distance from where the previous text ended: nearly always 0.
+  TPageRecord P;  // the previous record
   uint64_t TextEnd = 0;
   for (const TPageRecord& R : Page.Records()) {
-    Out.push_back(static_cast<char>(R.Kind));
-    PutNumber(Out, R.Flags);
-    PutSigned(Out, R.Font);
-    PutSigned(Out, R.Pen);
-    PutSigned(Out, R.Brush);
-    PutSigned(Out, R.Picture);
-    PutSigned(Out, R.Box.Left);
-    PutSigned(Out, R.Box.Top);
-    PutSigned(Out, static_cast<int64_t>(R.Box.Right) - R.Box.Left);
-    PutSigned(Out, static_cast<int64_t>(R.Box.Bottom) - R.Box.Top);
-    PutNumber(Out, R.TextLength);
-    PutSigned(Out, static_cast<int64_t>(R.TextOffset) - static_cast<int64_t>(TextEnd));
+    const int64_t Width = static_cast<int64_t>(R.Box.Right) - R.Box.Left;
+    const int64_t Height = static_cast<int64_t>(R.Box.Bottom) - R.Box.Top;
+    const int64_t Gap = static_cast<int64_t>(R.TextOffset) - static_cast<int64_t>(TextEnd);
+    uint8_t First = static_cast<uint8_t>(R.Kind);
+    if (R.Flags != P.Flags) First |= rfFlags;
+    if (R.Font != P.Font) First |= rfFont;
+    if (R.Pen != P.Pen) First |= rfPen;
+    if (R.Brush != P.Brush) First |= rfBrush;
+    if (R.Picture != P.Picture) First |= rfPicture;
+    uint8_t Second = 0;
+    if (Width != static_cast<int64_t>(P.Box.Right) - P.Box.Left) Second |= rfWidth;
+    if (Height != static_cast<int64_t>(P.Box.Bottom) - P.Box.Top) Second |= rfHeight;
+    if (R.TextLength != 0) Second |= rfTextLength;
+    if (Gap != 0) Second |= rfTextGap;
+    Out.push_back(static_cast<char>(First));
+    Out.push_back(static_cast<char>(Second));
+    if (First & rfFlags) PutNumber(Out, R.Flags);
+    if (First & rfFont) PutSigned(Out, R.Font);
+    if (First & rfPen) PutSigned(Out, R.Pen);
+    if (First & rfBrush) PutSigned(Out, R.Brush);
+    if (First & rfPicture) PutSigned(Out, R.Picture);
+    PutSigned(Out, static_cast<int64_t>(R.Box.Left) - P.Box.Left);
+    PutSigned(Out, static_cast<int64_t>(R.Box.Top) - P.Box.Top);
+    if (Second & rfWidth) PutSigned(Out, Width);
+    if (Second & rfHeight) PutSigned(Out, Height);
+    if (Second & rfTextLength) PutNumber(Out, R.TextLength);
+    if (Second & rfTextGap) PutSigned(Out, Gap);
     TextEnd = static_cast<uint64_t>(R.TextOffset) + R.TextLength;
+    P = R;
   }
 }
 
@@ -109,27 +153,32 @@ std::unique_ptr<TPageMetafile> DecodePage(const char* Bytes, size_t Size) {
   auto Height = In.Fits<TPageUnit>(In.Signed());
   uint64_t Count = In.Number();
   std::string Text = In.Bytes(In.Number());
-  // Every record takes at least 12 bytes: a count beyond that is damage, not
-  // a reason to allocate.
-  if (Count > Size / 12) TReader::Fail();
+  // Every record takes at least four bytes: a count beyond that is damage,
+  // not a reason to allocate.
+  if (Count > Size / 4) TReader::Fail();
   std::vector<TPageRecord> Records(static_cast<size_t>(Count));
+  TPageRecord P;
   int64_t TextEnd = 0;
   for (TPageRecord& R : Records) {
-    uint64_t Kind = In.Number();
-    if (Kind > static_cast<uint64_t>(TPageRecordKind::Picture)) TReader::Fail();
-    R.Kind = static_cast<TPageRecordKind>(Kind);
-    R.Flags = In.Fits<uint16_t>(static_cast<int64_t>(In.Number() & 0xFFFFFFFF));
-    R.Font = In.Fits<int16_t>(In.Signed());
-    R.Pen = In.Fits<int16_t>(In.Signed());
-    R.Brush = In.Fits<int16_t>(In.Signed());
-    R.Picture = In.Fits<int32_t>(In.Signed());
-    R.Box.Left = In.Fits<TPageUnit>(In.Signed());
-    R.Box.Top = In.Fits<TPageUnit>(In.Signed());
-    R.Box.Right = In.Fits<TPageUnit>(R.Box.Left + In.Signed());
-    R.Box.Bottom = In.Fits<TPageUnit>(R.Box.Top + In.Signed());
-    R.TextLength = In.Fits<uint32_t>(static_cast<int64_t>(In.Number() & 0xFFFFFFFF));
-    R.TextOffset = In.Fits<uint32_t>(TextEnd + In.Signed());
+    const uint8_t First = In.Byte();
+    const uint8_t Second = In.Byte();
+    if ((First & 0x07) > static_cast<int>(TPageRecordKind::Picture) || (Second & ~rfKnown)) TReader::Fail();
+    R.Kind = static_cast<TPageRecordKind>(First & 0x07);
+    R.Flags = First & rfFlags ? In.Unsigned<uint16_t>() : P.Flags;
+    R.Font = First & rfFont ? In.Fits<int16_t>(In.Signed()) : P.Font;
+    R.Pen = First & rfPen ? In.Fits<int16_t>(In.Signed()) : P.Pen;
+    R.Brush = First & rfBrush ? In.Fits<int16_t>(In.Signed()) : P.Brush;
+    R.Picture = First & rfPicture ? In.Fits<int32_t>(In.Signed()) : P.Picture;
+    R.Box.Left = In.Fits<TPageUnit>(P.Box.Left + In.Signed());
+    R.Box.Top = In.Fits<TPageUnit>(P.Box.Top + In.Signed());
+    const int64_t BoxWidth = Second & rfWidth ? In.Signed() : static_cast<int64_t>(P.Box.Right) - P.Box.Left;
+    const int64_t BoxHeight = Second & rfHeight ? In.Signed() : static_cast<int64_t>(P.Box.Bottom) - P.Box.Top;
+    R.Box.Right = In.Fits<TPageUnit>(R.Box.Left + BoxWidth);
+    R.Box.Bottom = In.Fits<TPageUnit>(R.Box.Top + BoxHeight);
+    R.TextLength = Second & rfTextLength ? In.Unsigned<uint32_t>() : 0;
+    R.TextOffset = In.Fits<uint32_t>(TextEnd + (Second & rfTextGap ? In.Signed() : 0));
     TextEnd = static_cast<int64_t>(R.TextOffset) + R.TextLength;
+    P = R;
   }
   if (!In.AtEnd()) TReader::Fail();
   return TPageMetafile::FromParts(Width, Height, std::move(Records), std::move(Text));

@@ -55,11 +55,24 @@ TPageMetafile ExtremePage() {
   return Page;
 }
 
-// Bytes round trip for a page of every record kind, an empty page and a
-// page of odd size; every shortened or lengthened encoding is refused, never
-// read past its end.
+// Texts that do not follow each other in the page's buffer: shared, going
+// back, with a gap.
+TPageMetafile SharedTextsPage() {
+  TPageRecord Later, Earlier, Same;
+  Later.TextOffset = 4;
+  Later.TextLength = 2;
+  Earlier.TextLength = 3;
+  Same = Earlier;
+  Same.Box = {-7, -7, 7, 7};
+  return *TPageMetafile::FromParts(100, 100, {Later, Earlier, Same}, "abcdefgh");
+}
+
+// Bytes round trip for a page of every record kind, texts in any order, an
+// empty page and a page of odd size; every shortened or lengthened encoding
+// is refused, never read past its end.
 TEST(PageCodec, PagesComeBackExactlyAndDamageIsRefused) {
-  const TPageMetafile Cases[] = {ExtremePage(), TPageMetafile(), TPageMetafile(-1, std::numeric_limits<TPageUnit>::max())};
+  const TPageMetafile Cases[] = {ExtremePage(), SharedTextsPage(), TPageMetafile(),
+                                 TPageMetafile(-1, std::numeric_limits<TPageUnit>::max())};
   for (const TPageMetafile& Page : Cases) {
     std::string Bytes;
     EncodePage(Page, Bytes);
@@ -71,13 +84,13 @@ TEST(PageCodec, PagesComeBackExactlyAndDamageIsRefused) {
     std::string Long = Bytes + '\0';
     EXPECT_THROW(DecodePage(Long.data(), Long.size()), Exception);
   }
-  // Compact: a record of small numbers takes a few bytes, not the 32 of
-  // the record in memory.
+  // Compact: a record that differs from the one before only in where it
+  // lies takes a few bytes, not the 32 of the record in memory.
   TPageMetafile Lines(21000, 14800);
   for (int i = 0; i < 100; ++i) Lines.AddLine(1000, 100 * i, 20000, 100 * i, 1);
   std::string Bytes;
   EncodePage(Lines, Bytes);
-  EXPECT_LT(Bytes.size(), 100u * 20);
+  EXPECT_LE(Bytes.size(), 100u * 6);
 }
 
 // A text record pointing outside the page's texts is damage too.

@@ -60,9 +60,10 @@ class TPageStore {
   int AddPage(std::unique_ptr<TPageMetafile> Page);
   int PageCount() const;
   // Page Number (1-based); null outside 1..PageCount and for pages handed
-  // to a sink. The page stays valid while the reference is held (also
-  // across Clear and ReplacePage); a page the store wrote out is read back
-  // from its page file, which raises EInOutError when the file fails.
+  // to a sink. The page stays valid while the reference is held, also
+  // across ReplacePage and Clear (after Clear the resources it names are
+  // the next run's). A page the store wrote out is read back from its page
+  // file, which raises EInOutError when the file fails.
   TPageRef Page(int Number) const;
 
   // Where finished pages go instead of the store, with their numbers, on

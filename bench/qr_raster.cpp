@@ -117,7 +117,8 @@ void BM_BareGlyphBlit(benchmark::State& State) {
   };
   std::vector<std::vector<TPlaced>> laidOut(PageVariants);
   for (int p = 0; p < PageVariants; ++p) {
-    const TPageMetafile& page = *pages.Store.Page(p + 1);
+    TPageRef held = pages.Store.Page(p + 1);
+    const TPageMetafile& page = *held;
     for (const TPageRecord& rec : page.Records()) {
       TPlaced placed;
       TFontEngine::Instance().Layout(font, page.TextOf(rec), 96, placed.Layout);

@@ -156,6 +156,17 @@ void TPageMetafile::AddPicture(const TPageRect& Box, int32_t Picture) {
   FRecords.push_back(R);
 }
 
+std::unique_ptr<TPageMetafile> TPageMetafile::FromParts(TPageUnit Width, TPageUnit Height,
+                                                       std::vector<TPageRecord> Records, std::string Text) {
+  for (const auto& R : Records)
+    if (static_cast<uint64_t>(R.TextOffset) + R.TextLength > Text.size())
+      throw Exception("A page record's text lies outside the page's texts");
+  auto Page = std::make_unique<TPageMetafile>(Width, Height);
+  Page->FRecords = std::move(Records);
+  Page->FText = std::move(Text);
+  return Page;
+}
+
 AnsiString TPageMetafile::TextOf(const TPageRecord& Record) const {
   if (Record.Kind != TPageRecordKind::Text) return AnsiString();
   if (static_cast<size_t>(Record.TextOffset) + Record.TextLength > FText.size()) return AnsiString();

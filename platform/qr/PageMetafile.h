@@ -95,6 +95,7 @@ struct TPageRecord {
   // Text: TextLength bytes at TextOffset in the page's text buffer.
   uint32_t TextOffset = 0;
   uint32_t TextLength = 0;
+  friend bool operator==(const TPageRecord&, const TPageRecord&) = default;
 };
 
 // The shared resource tables of one report run. Adding an equal resource
@@ -147,6 +148,13 @@ class TPageMetafile {
   // The bytes of a text record.
   AnsiString TextOf(const TPageRecord& Record) const;
   const char* TextData(const TPageRecord& Record) const { return FText.data() + Record.TextOffset; }
+  // The texts of all records, one buffer.
+  const std::string& TextBuffer() const { return FText; }
+
+  // A page from its parts as another page gave them (the page file reads
+  // pages back so); raises when a text record points outside Text.
+  static std::unique_ptr<TPageMetafile> FromParts(TPageUnit Width, TPageUnit Height,
+                                                  std::vector<TPageRecord> Records, std::string Text);
 
   // Every text of the page in drawing order, one a line: what tests and the
   // find function of the preview look at.

@@ -114,7 +114,7 @@ int OutputPages(const TPageStore& Store, const TPageSelection& Selection, TPageO
   int pages = to - from + 1;
   Output.Begin(pages * copies);
   auto send = [&](int n) {
-    const TPageMetafile* page = Store.Page(n);
+    TPageRef page = Store.Page(n);
     if (!page) throw EPageOutput("Page " + std::to_string(n) + " of the report is not there any more.");
     Output.Page(*page, Store.Resources());
   };

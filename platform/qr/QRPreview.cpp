@@ -116,7 +116,7 @@ void TQRPreview::ZoomToWidth() {
 
 void TQRPreview::Refit() {
   if (FZoomState == qrZoomOther || !FStore) return;
-  const TPageMetafile* page = FStore->Page(std::max(1, FPageNumber));
+  TPageRef page = FStore->Page(std::max(1, FPageNumber));
   if (!page || page->Width() <= 0 || page->Height() <= 0) return;
   double w = PixelsAt100(page->Width()), h = PixelsAt100(page->Height());
   double byWidth = (ClientWidth() - 2 * PageMargin) * 100.0 / w;
@@ -132,7 +132,7 @@ void TQRPreview::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 }
 
 TSize TQRPreview::PagePixels() const {
-  const TPageMetafile* page = FStore && FPageNumber > 0 ? FStore->Page(FPageNumber) : nullptr;
+  TPageRef page = FStore && FPageNumber > 0 ? FStore->Page(FPageNumber) : nullptr;
   if (!page) return {};
   return {std::max(1, static_cast<int>(std::lround(PixelsAt100(page->Width()) * FZoom / 100.0))),
           std::max(1, static_cast<int>(std::lround(PixelsAt100(page->Height()) * FZoom / 100.0)))};
@@ -151,7 +151,7 @@ void TQRPreview::SetScrollPos(TPoint Value) {
 }
 
 bool TQRPreview::DrawPage(TBitmap& Target) {
-  const TPageMetafile* page = FStore && FPageNumber > 0 ? FStore->Page(FPageNumber) : nullptr;
+  TPageRef page = FStore && FPageNumber > 0 ? FStore->Page(FPageNumber) : nullptr;
   if (!page) return false;
   TSize size = PagePixels();
   if (Target.PixelFormat() != pf24bit) Target.SetPixelFormat(pf24bit);

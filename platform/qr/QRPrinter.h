@@ -27,7 +27,7 @@ class TQRPrinter {
   // Sheets generated so far (in half-page style a sheet holds two report
   // pages).
   int PageCount() const { return FStore->PageCount(); }
-  const TPageMetafile* Page(int Number) const { return FStore->Page(Number); }
+  TPageRef Page(int Number) const { return FStore->Page(Number); }
   TQRPrinterStatus Status() const;
   // Stops generation at the next page boundary; the pages made so far stay.
   void Cancel() { FStore->Cancel(); }

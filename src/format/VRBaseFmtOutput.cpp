@@ -122,7 +122,7 @@ bool TfrmVRBaseFmt::RenderPageImage(AnsiString& Name, int Kind, int N) {
       }
     }
     const TPageStore& Store = QuickRep1->QRPrinter()->PageStore();
-    const TPageMetafile* Metafile = N >= 1 ? Store.Page(Sheet) : nullptr;
+    TPageRef Metafile = N >= 1 ? Store.Page(Sheet) : nullptr;
     if (!Metafile || W <= 0 || Height <= 0) return false;
     TBitmap Picture(W, Height, pf16bit);
     Picture.Canvas()->SetPixelsPerInch(Dpi);  // a PDF page gets the paper's size from it

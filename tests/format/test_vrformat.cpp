@@ -110,7 +110,7 @@ class VoucherLayoutTest : public kwtest::VoucherRunTest {
   }
 
   static const TPageMetafile& Sheet(TfrmVRFormat& Format, int Number) {
-    const TPageMetafile* Page = Format.QuickRep1->QRPrinter()->Page(Number);
+    TPageRef Page = Format.QuickRep1->QRPrinter()->Page(Number);
     assert(Page);
     return *Page;
   }

@@ -110,7 +110,7 @@ class AssetLayoutTest : public kwtest::VoucherRunTest {
   }
 
   static const TPageMetafile& Sheet(TfrmZKPW31Fmt& Format, int Number) {
-    const TPageMetafile* Page = Format.QuickRep1->QRPrinter()->Page(Number);
+    TPageRef Page = Format.QuickRep1->QRPrinter()->Page(Number);
     assert(Page);
     return *Page;
   }

@@ -94,14 +94,14 @@ class EngineTest : public ::testing::Test {
   // The texts of a sheet, in drawing order.
   std::vector<std::string> Texts(int Sheet) {
     std::vector<std::string> Result;
-    const TPageMetafile* P = Report->QRPrinter()->Page(Sheet);
+    TPageRef P = Report->QRPrinter()->Page(Sheet);
     if (!P) return Result;
     for (const auto& R : P->Records())
       if (R.Kind == TPageRecordKind::Text) Result.push_back(P->TextOf(R));
     return Result;
   }
   const TPageRecord* FindText(int Sheet, const std::string& Text) {
-    const TPageMetafile* P = Report->QRPrinter()->Page(Sheet);
+    TPageRef P = Report->QRPrinter()->Page(Sheet);
     for (const auto& R : P->Records())
       if (R.Kind == TPageRecordKind::Text && P->TextOf(R) == Text) return &R;
     return nullptr;
@@ -308,7 +308,7 @@ TEST_F(PageBandTest, HalfPageStylePutsTwoReportPagesOnASheet) {
   EXPECT_EQ(Report->ReportPageCount(), 3);
   ASSERT_EQ(Report->QRPrinter()->PageCount(), 2);
   EXPECT_TRUE(Report->QRPrinter()->HalfPage());
-  const TPageMetafile* Sheet = Report->QRPrinter()->Page(1);
+  TPageRef Sheet = Report->QRPrinter()->Page(1);
   EXPECT_EQ(Sheet->Width(), 21000);
   EXPECT_EQ(Sheet->Height(), 29700);
   EXPECT_EQ(Texts(1), (std::vector<std::string>{"Page 1", "0001", "1", "lines 1", "sign", "Page 2", "0002", "1",
@@ -331,7 +331,7 @@ TEST_F(EngineTest, BackgroundPictureIsSharedByEveryPage) {
   ASSERT_TRUE(Report->Prepare());
   ASSERT_EQ(Report->QRPrinter()->PageCount(), 3);
   for (int Sheet = 1; Sheet <= 3; ++Sheet) {
-    const auto& First = Report->QRPrinter()->Page(Sheet)->Records().front();
+    const TPageRecord First = Report->QRPrinter()->Page(Sheet)->Records().front();
     EXPECT_EQ(First.Kind, TPageRecordKind::Picture) << Sheet;
     EXPECT_EQ(First.Picture, 0) << Sheet;
     EXPECT_EQ(First.Box, (TPageRect{0, 0, 21000, 10000})) << Sheet;
@@ -486,7 +486,7 @@ TEST_F(EngineTest, ItemsRewriteAlignAndStretch) {
   EXPECT_LT(AmountText->Box.Width(), MMToPage(120 * 25.4 / 96));
   EXPECT_GT(AmountText->Box.Width(), 0);
   // The horizontal line runs through the middle of the shape.
-  const TPageMetafile* P = Report->QRPrinter()->Page(1);
+  TPageRef P = Report->QRPrinter()->Page(1);
   auto Line = std::find_if(P->Records().begin(), P->Records().end(),
                            [](const TPageRecord& R) { return R.Kind == TPageRecordKind::Line; });
   ASSERT_NE(Line, P->Records().end());

@@ -109,7 +109,8 @@ TEST(EngineRender, VoucherPageWithChineseAndLatinText) {
 
   ASSERT_TRUE(Report->Prepare());
   ASSERT_EQ(Report->QRPrinter()->PageCount(), 1);
-  const TPageMetafile& Page = *Report->QRPrinter()->Page(1);
+  TPageRef Held = Report->QRPrinter()->Page(1);
+  const TPageMetafile& Page = *Held;
   EXPECT_EQ(Page.Width(), 21000);
   EXPECT_EQ(Page.Height(), 14800);
 

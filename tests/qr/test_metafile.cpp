@@ -136,7 +136,7 @@ TEST(PageStore, StatusCountsAndNumbering) {
 
   // A page replaced later (the total page count patched in) keeps its number,
   // and the old one stays readable for whoever still holds it.
-  const TPageMetafile* Old = Store.Page(2);
+  TPageRef Old = Store.Page(2);
   auto Patched = std::make_unique<TPageMetafile>(21000, 29700);
   Patched->AddText({0, 0, 100, 100}, 0, 0, "page 2 of 3");
   Store.ReplacePage(2, std::move(Patched));
@@ -158,26 +158,34 @@ TEST(PageStore, StatusCountsAndNumbering) {
   EXPECT_FALSE(Store.Cancelled());
 }
 
+// Also with a store that writes all but a few pages to its page file while
+// the reader reads them back.
 TEST(PageStore, ReaderSeesConsistentPagesWhileGenerating) {
-  TPageStore Store;
-  Store.BeginGeneration();
-  std::thread Writer([&] {
-    for (int i = 0; i < 500; ++i) {
-      auto Page = std::make_unique<TPageMetafile>(100, 100);
-      Page->AddText({0, 0, 1, 1}, 0, Store.Resources().AddFont({"F", double(i % 5 + 8), {}, 0, 0}), std::to_string(i + 1));
-      Store.AddPage(std::move(Page));
+  for (TPageStoreLimits Limits : {TPageStoreLimits{}, TPageStoreLimits{8, 1u << 20}}) {
+    SCOPED_TRACE(Limits.Pages);
+    TPageStore Store;
+    Store.SetLimits(Limits);
+    Store.BeginGeneration();
+    std::thread Writer([&] {
+      for (int i = 0; i < 500; ++i) {
+        auto Page = std::make_unique<TPageMetafile>(100, 100);
+        Page->AddText({0, 0, 1, 1}, 0, Store.Resources().AddFont({"F", double(i % 5 + 8), {}, 0, 0}), std::to_string(i + 1));
+        Store.AddPage(std::move(Page));
+      }
+      Store.EndGeneration();
+    });
+    int Seen = 0;
+    while (Store.Status() != TPageStoreStatus::Finished || Seen < Store.PageCount()) {
+      int Count = Store.PageCount();
+      for (int n = Seen + 1; n <= Count; ++n) ASSERT_EQ(Store.Page(n)->PlainText(), std::to_string(n) + "\n");
+      Seen = Count;
     }
-    Store.EndGeneration();
-  });
-  int Seen = 0;
-  while (Store.Status() != TPageStoreStatus::Finished || Seen < Store.PageCount()) {
-    int Count = Store.PageCount();
-    for (int n = Seen + 1; n <= Count; ++n) ASSERT_EQ(Store.Page(n)->PlainText(), std::to_string(n) + "\n");
-    Seen = Count;
+    Writer.join();
+    EXPECT_EQ(Seen, 500);
+    EXPECT_EQ(Store.Resources().FontCount(), 5);
+    EXPECT_LE(Store.PagesInMemory(), Limits.Pages);
+    EXPECT_EQ(Store.PageFileSize() > 0, Limits.Pages < 500);
   }
-  Writer.join();
-  EXPECT_EQ(Seen, 500);
-  EXPECT_EQ(Store.Resources().FontCount(), 5);
 }
 
 }  // namespace

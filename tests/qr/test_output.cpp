@@ -73,7 +73,7 @@ class TPageListOutput : public TPageOutput {
   void Begin(int Pages) override { Announced = Pages; }
   void Page(const TPageMetafile& Page, const TPageResources&) override {
     for (int n = 1; n <= FStore.PageCount(); ++n)
-      if (FStore.Page(n) == &Page) Pages.push_back(n);
+      if (FStore.Page(n).get() == &Page) Pages.push_back(n);
   }
   void Finish() override { Finished = true; }
   std::vector<int> Pages;

@@ -192,6 +192,27 @@ TEST_F(QRPreview, DrawsTheShownPageAtTheZoom) {
   delete empty;
 }
 
+// Paging back through a long run shows the pages the store wrote to its
+// page file, each as it was made, while the store holds only a few.
+TEST_F(QRPreview, PagingBackShowsPagesReadBackFromThePageFile) {
+  Store.SetLimits({3, 64u << 20});
+  AddPages(Store, 18);
+  ASSERT_GT(Store.PageFileSize(), 0u);
+  Preview->SetPageStore(&Store);
+  Preview->SetZoom(50);
+  Preview->Last();
+  for (int n = 18; n >= 1; --n, Preview->Prior()) {
+    ASSERT_EQ(Preview->PageNumber(), n);
+    TBitmap shown;
+    ASSERT_TRUE(Preview->DrawPage(shown));
+    // Page n's square, n to n + 1 cm from the left, 2 to 3 cm down; the
+    // page before's place is white.
+    EXPECT_EQ(shown.Pixel(PageToPixels(n * 1000 + 500, 48), PageToPixels(2500, 48)), clBlack) << n;
+    EXPECT_EQ(shown.Pixel(PageToPixels(n * 1000 - 500, 48), PageToPixels(2500, 48)), clWhite) << n;
+    EXPECT_LE(Store.PagesInMemory(), 3);
+  }
+}
+
 TEST_F(QRPreview, PaintsTheScrolledPageOnGrey) {
   // Through the painter registered for the class, as a window picture does.
   AddPages(Store, 1);

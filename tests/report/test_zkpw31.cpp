@@ -295,7 +295,7 @@ TEST_F(ZKPW31Test, RunsByTheControllerShowPrintAndCountEachVoucherOnce) {
     const TPageStore& Store = Format->QuickRep1->QRPrinter()->PageStore();
     Shown.Pages = Store.PageCount();
     for (int p = 1; p <= Store.PageCount(); ++p) {
-      const TPageMetafile* Page = Store.Page(p);
+      TPageRef Page = Store.Page(p);
       std::set<AnsiString> OnPage;
       for (const TPageRecord& R : Page->Records())
         if (R.Kind == TPageRecordKind::Text && Selected.count("A2/" + Page->TextOf(R))) OnPage.insert(Page->TextOf(R));

@@ -190,9 +190,18 @@ int TfrmVRBaseFmt::OpenData(const AnsiString&) { return 0; }
 
 int TfrmVRBaseFmt::FetchMainRows() {
   ClientDataSet1->Close();
+  // A sorted view (a stored layout may ask for one) needs every row before
+  // the first: rows added to it later would sort in among those passed.
+  const bool Sorted = !ClientDataSet1->IndexFieldNames().empty() || !ClientDataSet1->IndexName().empty();
+  if (Sorted) ForwardOnlyRows = false;
   ClientDataSet1->SetForwardOnly(ForwardOnlyRows);
   ClientDataSet1->DataRequest(FMainSql);
   ClientDataSet1->Open();
+  if (Sorted && ClientDataSet1->MoreRecords()) {
+    while (ClientDataSet1->GetNextPacket() > 0) {
+    }
+    ClientDataSet1->First();
+  }
   if (!ClientDataSet1->IsEmpty()) return 1;
   ClientDataSet1->Close();
   return 0;

@@ -153,7 +153,8 @@ class TfrmVRBaseFmt : public TKWForm {
   // it, so nothing may walk the rows before the pages are made. Voucher
   // layouts then learn their vouchers' lines from a narrow statement over
   // the same FROM and WHERE instead; where that cannot be had, the rows
-  // are read again whole (ReadRowsWhole), which clears it.
+  // are read again whole (ReadRowsWhole), which clears it. Cleared as well
+  // when ClientDataSet1 has a sorted view, which fetches every row first.
   bool ForwardOnlyRows = false;
   // The statement OpenMainData fetched last.
   const AnsiString& MainSql() const { return FMainSql; }

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -72,8 +73,11 @@ class PdfRunTest : public kwtest::VoucherRunTest {
   }
   // PacketRows above 0: the rows are read once, forward, in packets of that
   // many, as a bulk run reads them.
-  std::unique_ptr<TfrmZKPW31Fmt> LayoutOf(const AnsiString& Sql, int PacketRows) {
+  // BeforeOpen sees the window before the fetch.
+  std::unique_ptr<TfrmZKPW31Fmt> LayoutOf(const AnsiString& Sql, int PacketRows,
+                                          const std::function<void(TfrmZKPW31Fmt&)>& BeforeOpen = {}) {
     auto Format = OpenedLayoutOf<TfrmZKPW31Fmt>(Sql, [&](TfrmZKPW31Fmt& F) {
+      if (BeforeOpen) BeforeOpen(F);
       if (PacketRows <= 0) return;
       F.ClientDataSet1->SetPacketRecords(PacketRows);
       F.ForwardOnlyRows = true;
@@ -228,22 +232,34 @@ TEST_F(PdfRunTest, RowsReadForwardGiveTheDocumentOfOnePacket) {
   }
 }
 
-// Rows read forward whose statement the server cannot count by voucher
-// (here DISTINCT) are read again whole for the walk that counts them, and
-// the run makes the document the same statement makes read whole.
-TEST_F(PdfRunTest, RowsThatCannotBeCountedAreReadWhole) {
-  const AnsiString Sql = "SELECT DISTINCT " + kwtest::ReportStatement(kWhereAll).substr(7);
-  ASSERT_EQ(kwtest::ReportStatement(kWhereAll).substr(0, 7), "SELECT ");
-  const fs::path Whole = Out / "whole.pdf", Forward = Out / "forward.pdf";
-  ASSERT_TRUE(LayoutOf(Sql, 0)->GenerateToPdf(Whole.string()).Completed);
-  auto Format = LayoutOf(Sql, 7);
-  ASSERT_TRUE(Format->ClientDataSet1->ForwardOnly());
-  const TPdfRunResult Result = Format->GenerateToPdf(Forward.string());
-  ASSERT_TRUE(Result.Completed);
-  EXPECT_GT(Result.Pages, 20);
-  EXPECT_TRUE(WithoutCreationDate(Forward) == WithoutCreationDate(Whole));
-  EXPECT_FALSE(Format->ForwardOnlyRows);
-  EXPECT_FALSE(Format->ClientDataSet1->ForwardOnly());
+// Rows that cannot be read forward are read whole, and the run makes the
+// document the same rows make read whole: a statement the server cannot
+// count by voucher (DISTINCT; the rows are fetched again for the walk that
+// counts them) and a sorted view (it needs every row).
+TEST_F(PdfRunTest, RowsThatCannotBeReadForwardAreReadWhole) {
+  const AnsiString Statement = kwtest::ReportStatement(kWhereAll);
+  ASSERT_EQ(Statement.substr(0, 7), "SELECT ");
+  struct TCase {
+    const char* Name;
+    AnsiString Sql;
+    const char* SortedBy;
+    bool OpenedForward;
+  } Cases[] = {{"distinct", "SELECT DISTINCT " + Statement.substr(7), "", true},
+               {"sorted view", Statement, "TC002", false}};
+  for (const TCase& C : Cases) {
+    const fs::path Whole = Out / (std::string(C.Name) + "-whole.pdf"), Forward = Out / (std::string(C.Name) + ".pdf");
+    auto Sorted = [&](TfrmZKPW31Fmt& F) { F.ClientDataSet1->SetIndexFieldNames(C.SortedBy); };
+    auto WholeLayout = LayoutOf(C.Sql, 0, Sorted);
+    ASSERT_TRUE(WholeLayout->GenerateToPdf(Whole.string()).Completed) << C.Name;
+    auto Format = LayoutOf(C.Sql, 7, Sorted);
+    EXPECT_EQ(Format->ClientDataSet1->ForwardOnly(), C.OpenedForward) << C.Name;
+    const TPdfRunResult Result = Format->GenerateToPdf(Forward.string());
+    ASSERT_TRUE(Result.Completed) << C.Name;
+    EXPECT_GT(Result.Pages, 20);
+    EXPECT_TRUE(WithoutCreationDate(Forward) == WithoutCreationDate(Whole)) << C.Name;
+    EXPECT_FALSE(Format->ForwardOnlyRows) << C.Name;
+    EXPECT_FALSE(Format->ClientDataSet1->ForwardOnly()) << C.Name;
+  }
 }
 
 // A run cancelled half way answers Completed false and leaves neither the

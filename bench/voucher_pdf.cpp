@@ -4,10 +4,12 @@
 // window, then GenerateToPdf (generation streamed to the vector PDF, the
 // pages played onto it on a second thread unless --sync, its streams
 // compressed and written on a third; --generate-only makes the pages and
-// drops them, to time generation alone).
+// drops them, to time generation alone; --packet=N reads the rows once,
+// forward, in packets of N as the bulk run does, instead of in one packet).
 //
 //   voucher_pdf [--install=DIR | --vouchers=N] [--where="WHERE ..."]
-//               [--out=FILE] [--sync] [--generate-only] [--repeat=N]
+//               [--out=FILE] [--sync] [--generate-only] [--packet=N]
+//               [--repeat=N]
 //
 // --install uses a kwdemo installation (build/appserver/kwdemo --vouchers N
 // DIR); otherwise one of N vouchers (default 10,000) is made in a temporary
@@ -32,6 +34,7 @@
 #include "appserver/DemoData.h"
 #include "appserver/ServerObject.h"
 #include "platform/com/ComObj.h"
+#include "platform/db/ClientDataSet.h"
 #include "platform/db/SocketConnection.h"
 #include "platform/qr/PageStore.h"
 #include "platform/qr/QRPrinter.h"
@@ -129,6 +132,7 @@ int main(int argc, char** argv) {
   const fs::path Out = Option(argc, argv, "--out") ? fs::path(Option(argc, argv, "--out"))
                                                    : fs::temp_directory_path() / ("voucher_pdf_" + std::to_string(getpid()) + ".pdf");
   const int Repeat = Option(argc, argv, "--repeat") ? std::max(1, std::atoi(Option(argc, argv, "--repeat"))) : 1;
+  const int Packet = Option(argc, argv, "--packet") ? std::atoi(Option(argc, argv, "--packet")) : 0;
   setenv("KWE_REGISTRY", (fs::path(Install) / "registry.ini").c_str(), 1);
   RegisterServerObject();
 
@@ -149,6 +153,10 @@ int main(int argc, char** argv) {
     Format->SysParams = &Options->SysInfo;
     Format->CompanyInfo = &Options->Company;
     Format->BindData();
+    if (Packet > 0) {
+      Format->ClientDataSet1->SetPacketRecords(Packet);
+      Format->ForwardOnlyRows = true;
+    }
     const auto Start = Clock::now();
     const double StartCpu = ProcessSeconds();
     if (Format->OpenData(kwtest::ReportStatement(Where)) != 1) {
@@ -177,11 +185,13 @@ int main(int argc, char** argv) {
     const double Written = Seconds(Writing);
     const double WrittenCpu = ProcessSeconds() - WritingCpu;
     std::printf("run %d: %d vouchers, %d pages; fetch %.3f s (cpu %.3f), generate and write %.3f s (cpu %.3f), "
-                "total %.3f s; %.0f pages/s; %.0f bytes a page (%s)\n",
+                "total %.3f s; %.0f pages/s; %.0f bytes a page (%s; %s)\n",
                 Run, Result.Vouchers, Result.Pages, Fetched, FetchedCpu, Written, WrittenCpu, Fetched + Written,
                 Result.Pages / Written,
                 static_cast<double>(Result.Bytes) / std::max(1, Result.Pages),
-                Pdf.BackgroundWriter ? "background writer" : "pages played on the generating thread");
+                Pdf.BackgroundWriter ? "background writer" : "pages played on the generating thread",
+                Packet > 0 ? ("rows read forward in packets of " + std::to_string(Packet)).c_str()
+                           : "rows in one packet");
     std::printf("  resident: %ld MB after fetching, %ld MB after writing, peak so far %ld MB\n", FetchedMB,
                 ResidentMB(), PeakResidentKB() / 1024);
   }

@@ -132,6 +132,11 @@ void TfrmVRBaseFmt::nuLoadLocClick(TObject*) { RunLayoutCommand(TLayoutCommand::
 void TfrmVRBaseFmt::RunLayoutCommand(TLayoutCommand) {}
 
 void TfrmVRBaseFmt::QuickRep1BeforePrint(TQuickRep*, bool&) {
+  // A pass over rows read forward starts again from the first row: a data
+  // set that dropped some (an earlier pass) fetches them again.
+  if (ClientDataSet1->Active() && ClientDataSet1->ForwardOnly() &&
+      ClientDataSet1->RecordCount() > ClientDataSet1->RecordsHeld())
+    FetchMainRows();
   SendList.Clear();
   PageCount = 0;
   VoucherCount = 0;
@@ -183,16 +188,30 @@ void TfrmVRBaseFmt::BindConvertPrintText() {
 
 int TfrmVRBaseFmt::OpenData(const AnsiString&) { return 0; }
 
+int TfrmVRBaseFmt::FetchMainRows() {
+  ClientDataSet1->Close();
+  // A sorted view (a stored layout may ask for one) needs every row before
+  // the first: rows added to it later would sort in among those passed.
+  const bool Sorted = !ClientDataSet1->IndexFieldNames().empty() || !ClientDataSet1->IndexName().empty();
+  if (Sorted) ForwardOnlyRows = false;
+  ClientDataSet1->SetForwardOnly(ForwardOnlyRows);
+  ClientDataSet1->DataRequest(FMainSql);
+  ClientDataSet1->Open();
+  if (Sorted && ClientDataSet1->MoreRecords()) {
+    while (ClientDataSet1->GetNextPacket() > 0) {
+    }
+    ClientDataSet1->First();
+  }
+  if (!ClientDataSet1->IsEmpty()) return 1;
+  ClientDataSet1->Close();
+  return 0;
+}
+
 int TfrmVRBaseFmt::OpenMainData(const AnsiString& Sql) {
   OpenError.clear();
   FMainSql = Sql;
   try {
-    ClientDataSet1->Close();
-    ClientDataSet1->DataRequest(Sql);
-    ClientDataSet1->Open();
-    if (!ClientDataSet1->IsEmpty()) return 1;
-    ClientDataSet1->Close();
-    return 0;
+    return FetchMainRows();
   } catch (const std::exception& E) {
     OpenError = E.what();
     try {
@@ -201,6 +220,13 @@ int TfrmVRBaseFmt::OpenMainData(const AnsiString& Sql) {
     }
     return -1;
   }
+}
+
+void TfrmVRBaseFmt::ReadRowsWhole() {
+  if (!ClientDataSet1->ForwardOnly()) return;
+  ForwardOnlyRows = false;
+  // Packets as before: the walk fetches the rest as it goes.
+  FetchMainRows();
 }
 
 void TfrmVRBaseFmt::ConvertPrintText(TObject*, AnsiString& Value) {

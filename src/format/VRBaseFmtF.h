@@ -148,9 +148,13 @@ class TfrmVRBaseFmt : public TKWForm {
   // Why the last OpenMainData failed (the server's message), else empty.
   AnsiString OpenError;
   // The rows are read once, forward, by the run (a bulk run over rows
-  // streamed from the server): nothing may walk them before the pages are
-  // made. Voucher layouts then learn their vouchers' lines from a narrow
-  // statement over the same FROM and WHERE instead.
+  // streamed from the server): set before OpenData, ClientDataSet1 is
+  // opened in forward-only mode and holds one packet and the record before
+  // it, so nothing may walk the rows before the pages are made. Voucher
+  // layouts then learn their vouchers' lines from a narrow statement over
+  // the same FROM and WHERE instead; where that cannot be had, the rows
+  // are read again whole (ReadRowsWhole), which clears it. Cleared as well
+  // when ClientDataSet1 has a sorted view, which fetches every row first.
   bool ForwardOnlyRows = false;
   // The statement OpenMainData fetched last.
   const AnsiString& MainSql() const { return FMainSql; }
@@ -266,12 +270,20 @@ class TfrmVRBaseFmt : public TKWForm {
   // Sql to its provider as the next statement and opens it. 1 when rows
   // came, 0 (and closed again) when none, -1 when fetching raised.
   int OpenMainData(const AnsiString& Sql);
+  // For a layout that has to walk the rows before the pages after all: a
+  // forward-only ClientDataSet1 fetches MainSql again, whole and on its
+  // first record, and ForwardOnlyRows is cleared. Raises when the rows
+  // cannot be fetched again; nothing happens to rows not read forward.
+  void ReadRowsWhole();
   // A layout command of the menu or the keyboard (format storage carries
   // them out); the base window stores no layouts and ignores them.
   virtual void RunLayoutCommand(TLayoutCommand Command);
 
  private:
   void BindConvertPrintText();
+  // OpenMainData's fetch: ForwardOnlyRows says the mode. 1 rows, 0 none
+  // (closed again); raises when fetching fails.
+  int FetchMainRows();
   void SendPendingCounts();
   // Print's job made as the pages are made (the pages are not kept). True
   // when the job was delivered; false when generation was cancelled.

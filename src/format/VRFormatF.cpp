@@ -193,6 +193,14 @@ void TfrmVRFormat::AddGroupLines(const AnsiString& Value, int Lines) {
 }
 
 bool TfrmVRFormat::ReadGroupRows(const std::function<void(TDataSet& Rows, int Lines)>& Group) {
+  if (CountGroupRows(Group)) return true;
+  // The callers walk the rows instead, which rows read forward do not
+  // allow: they are read again whole.
+  ReadRowsWhole();
+  return false;
+}
+
+bool TfrmVRFormat::CountGroupRows(const std::function<void(TDataSet& Rows, int Lines)>& Group) {
   const AnsiString Sql = GroupLineStatement(MainSql(), KeyFields(QRGroup->Expression()));
   if (Sql.empty() || !ClientDataSet2->RemoteServer()) return false;
   // Through the second provider: the first one may still be handing out the

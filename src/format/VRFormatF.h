@@ -175,8 +175,11 @@ class TfrmVRFormat : public TfrmVRBaseFmt {
   // with a data set whose current record holds the group's fields (named as
   // in the group expression) and the group's number of rows; the rows
   // themselves are not fetched. False (and nothing called) when the
-  // statement cannot be counted that way or the server refuses it.
+  // statement cannot be counted that way or the server refuses it; the
+  // rows are then read again whole when they were read forward, so that
+  // the caller can walk them instead.
   bool ReadGroupRows(const std::function<void(TDataSet& Rows, int Lines)>& Group);
+  bool CountGroupRows(const std::function<void(TDataSet& Rows, int Lines)>& Group);
   void AddGroupLines(const AnsiString& Value, int Lines);
 
   TStringList FGroupLines;

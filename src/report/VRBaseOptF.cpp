@@ -573,7 +573,10 @@ int TfrmVRBaseOpt::LoadFormatWindow(const AnsiString& Sql, int PacketRows) {
     F->QuickRep1->SetReportTitle((CompanyInfo.Count() ? CompanyInfo.Strings(0) : AnsiString()) + " - " + Name);
     F->QuickRep1->QRPrinter()->SetPrinterIndex(PrinterIndex);
     F->BindData();
-    if (PacketRows > 0) F->ClientDataSet1->SetPacketRecords(PacketRows);
+    if (PacketRows > 0) {
+      F->ClientDataSet1->SetPacketRecords(PacketRows);
+      F->ForwardOnlyRows = true;
+    }
     // The extension-field builder of the layout window would widen the
     // statement here; without one the statement runs as it is.
     Result = F->OpenData(Sql);

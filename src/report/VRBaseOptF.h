@@ -121,7 +121,8 @@ class TfrmVRBaseOpt : public TfrmBaseGene, public IVRFormatOwner {
   // (the window is kept in FormatWindow), 0 no rows, -1 failure (messages
   // shown, the window freed). PacketRows above 0: the rows come from the
   // server in packets of that many as the report reads them, instead of
-  // all at once.
+  // all at once, and are read once, forward (ForwardOnlyRows): the layout
+  // window holds one packet of them, not the whole result.
   int LoadFormatWindow(const AnsiString& Sql, int PacketRows = 0);
   // The layout window of the current run (between LoadFormatWindow and its
   // release), else nullptr.

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -19,6 +21,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/db/ClientDataSet.h"
 #include "platform/db/Fields.h"
 #include "platform/qr/PageOutput.h"
 #include "platform/qr/QRPrinter.h"
@@ -66,7 +69,19 @@ class PdfRunTest : public kwtest::VoucherRunTest {
   }
 
   std::unique_ptr<TfrmZKPW31Fmt> Layout(const AnsiString& Where = kWhereAll) {
-    auto Format = OpenedLayout<TfrmZKPW31Fmt>(Where);
+    return LayoutOf(kwtest::ReportStatement(Where), 0);
+  }
+  // PacketRows above 0: the rows are read once, forward, in packets of that
+  // many, as a bulk run reads them.
+  // BeforeOpen sees the window before the fetch.
+  std::unique_ptr<TfrmZKPW31Fmt> LayoutOf(const AnsiString& Sql, int PacketRows,
+                                          const std::function<void(TfrmZKPW31Fmt&)>& BeforeOpen = {}) {
+    auto Format = OpenedLayoutOf<TfrmZKPW31Fmt>(Sql, [&](TfrmZKPW31Fmt& F) {
+      if (BeforeOpen) BeforeOpen(F);
+      if (PacketRows <= 0) return;
+      F.ClientDataSet1->SetPacketRecords(PacketRows);
+      F.ForwardOnlyRows = true;
+    });
     // Three lines a page, so that long vouchers take several pages.
     Format->QRGroupFooter->SetHeight(2 * Format->QRDetailBand->Height());
     Format->SetCaption(vcCreateDate, "20261213");
@@ -154,6 +169,96 @@ TEST_F(PdfRunTest, StreamedAndThreadedWritingGiveTheSameDocument) {
     EXPECT_TRUE(Result.Completed);
     EXPECT_EQ(Result.Pages, KeptPages);
     EXPECT_TRUE(WithoutCreationDate(File) == WithoutCreationDate(Kept)) << File;
+  }
+}
+
+// The most records a data set held after any move (a packet arrives within
+// a move).
+struct THeldRecords {
+  int Most = 0;
+  static void Scrolled(void* Data, TDataSet* Rows) {
+    auto* Self = static_cast<THeldRecords*>(Data);
+    Self->Most = std::max(Self->Most, Rows->RecordsHeld());
+  }
+};
+
+// Rows read once, forward, in small packets give the document that rows
+// read in one packet give, byte for byte (but for its time of creation),
+// while the data set holds no more than a packet and the record before it.
+// The packets are small enough that vouchers run across packet boundaries
+// and a line that no longer fits its page steps back over one; a packet of
+// one row steps back over a boundary at every page break. A second run of
+// the same window reads the rows again from the first.
+TEST_F(PdfRunTest, RowsReadForwardGiveTheDocumentOfOnePacket) {
+  const auto Vouchers = VoucherLines(kWhereAll);
+  int Rows = 0;
+  for (const auto& V : Vouchers) Rows += V.second;
+  // Rows (from 0) whose line is refused by a full page and steps back: the
+  // fourth, seventh, ... line of a voucher at three lines a page.
+  std::vector<int> SteppedBack;
+  for (int Start = 0; const auto& V : Vouchers) {
+    for (int Line = 3; Line < V.second; Line += 3) SteppedBack.push_back(Start + Line);
+    Start += V.second;
+  }
+  ASSERT_FALSE(SteppedBack.empty()) << "some voucher takes more than a page";
+
+  const fs::path Whole = Out / "whole.pdf";
+  const TPdfRunResult Expected = Layout()->GenerateToPdf(Whole.string());
+  ASSERT_TRUE(Expected.Completed);
+
+  for (const int Packet : {7, 1}) {
+    const bool Crosses = std::any_of(SteppedBack.begin(), SteppedBack.end(), [&](int Row) { return Row % Packet == 0; });
+    ASSERT_TRUE(Crosses) << "a line steps back over a boundary of packets of " << Packet;
+    ASSERT_LT(Packet + 1, Rows);
+    auto Format = LayoutOf(kwtest::ReportStatement(kWhereAll), Packet);
+    TClientDataSet& Data = *Format->ClientDataSet1;
+    ASSERT_TRUE(Data.ForwardOnly());
+    THeldRecords Held;
+    Data.AfterScroll = TDataSetNotifyEvent(&THeldRecords::Scrolled, &Held);
+    for (int Run = 1; Run <= 2; ++Run) {
+      Held.Most = 0;
+      const fs::path File = Out / ("forward" + std::to_string(Packet) + "-" + std::to_string(Run) + ".pdf");
+      const TPdfRunResult Result = Format->GenerateToPdf(File.string());
+      ASSERT_TRUE(Result.Completed) << Packet << " run " << Run;
+      EXPECT_EQ(Result.Pages, Expected.Pages);
+      EXPECT_EQ(Result.Vouchers, Expected.Vouchers);
+      EXPECT_TRUE(WithoutCreationDate(File) == WithoutCreationDate(Whole)) << File;
+      EXPECT_EQ(Data.RecordCount(), Rows) << "every row was read";
+      EXPECT_LT(Data.RecordsHeld(), Rows) << "rows were dropped";
+      EXPECT_GT(Held.Most, 0);
+      EXPECT_LE(Held.Most, Packet + 1) << Packet << " run " << Run;
+    }
+    EXPECT_TRUE(Format->ForwardOnlyRows) << "the vouchers' lines were counted by the server";
+  }
+}
+
+// Rows that cannot be read forward are read whole, and the run makes the
+// document the same rows make read whole: a statement the server cannot
+// count by voucher (DISTINCT; the rows are fetched again for the walk that
+// counts them) and a sorted view (it needs every row).
+TEST_F(PdfRunTest, RowsThatCannotBeReadForwardAreReadWhole) {
+  const AnsiString Statement = kwtest::ReportStatement(kWhereAll);
+  ASSERT_EQ(Statement.substr(0, 7), "SELECT ");
+  struct TCase {
+    const char* Name;
+    AnsiString Sql;
+    const char* SortedBy;
+    bool OpenedForward;
+  } Cases[] = {{"distinct", "SELECT DISTINCT " + Statement.substr(7), "", true},
+               {"sorted view", Statement, "TC002", false}};
+  for (const TCase& C : Cases) {
+    const fs::path Whole = Out / (std::string(C.Name) + "-whole.pdf"), Forward = Out / (std::string(C.Name) + ".pdf");
+    auto Sorted = [&](TfrmZKPW31Fmt& F) { F.ClientDataSet1->SetIndexFieldNames(C.SortedBy); };
+    auto WholeLayout = LayoutOf(C.Sql, 0, Sorted);
+    ASSERT_TRUE(WholeLayout->GenerateToPdf(Whole.string()).Completed) << C.Name;
+    auto Format = LayoutOf(C.Sql, 7, Sorted);
+    EXPECT_EQ(Format->ClientDataSet1->ForwardOnly(), C.OpenedForward) << C.Name;
+    const TPdfRunResult Result = Format->GenerateToPdf(Forward.string());
+    ASSERT_TRUE(Result.Completed) << C.Name;
+    EXPECT_GT(Result.Pages, 20);
+    EXPECT_TRUE(WithoutCreationDate(Forward) == WithoutCreationDate(Whole)) << C.Name;
+    EXPECT_FALSE(Format->ForwardOnlyRows) << C.Name;
+    EXPECT_FALSE(Format->ClientDataSet1->ForwardOnly()) << C.Name;
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -136,10 +137,10 @@ class VoucherRunTest : public kw_test::UITest {
   }
 
   // A layout window of class T owned by the option window, given the values
-  // a run hands it, bound and with the rows of the report's statement over
-  // Where fetched.
+  // a run hands it, bound and with the rows of Sql fetched; BeforeOpen sees
+  // it just before the fetch.
   template <class T>
-  std::unique_ptr<T> OpenedLayout(const AnsiString& Where) {
+  std::unique_ptr<T> OpenedLayoutOf(const AnsiString& Sql, const std::function<void(T&)>& BeforeOpen) {
     std::unique_ptr<T> Format(CreateForm<T>(Options.get()));
     Format->ProgramCode = kDemoProgram;
     Format->CompanyCode = "01";
@@ -150,8 +151,14 @@ class VoucherRunTest : public kw_test::UITest {
     Format->SysParams = &Options->SysInfo;
     Format->CompanyInfo = &Options->Company;
     Format->BindData();
-    EXPECT_EQ(Format->OpenData(ReportStatement(Where)), 1);
+    if (BeforeOpen) BeforeOpen(*Format);
+    EXPECT_EQ(Format->OpenData(Sql), 1);
     return Format;
+  }
+  // The same over the report's statement with Where.
+  template <class T>
+  std::unique_ptr<T> OpenedLayout(const AnsiString& Where) {
+    return OpenedLayoutOf<T>(ReportStatement(Where), {});
   }
 
   TTempFolder Folder;

@@ -426,9 +426,16 @@ TEST_P(ReportWindowTest, BulkRunWritesOnePdfAndACancelledOneNothing) {
     std::vector<std::pair<int, int>> Progress;
     TPdfRunOptions Options;
     Options.CountPrints = Count;
-    Options.OnProgress = [&](int Generated, int Written) { Progress.push_back({Generated, Written}); };
+    bool ReadForward = true;
+    Options.OnProgress = [&](int Generated, int Written) {
+      Progress.push_back({Generated, Written});
+      // The rows are read once, forward, in the bulk run's packets.
+      const TClientDataSet& Rows = *Window->FormatWindow->ClientDataSet1;
+      ReadForward = ReadForward && Rows.ForwardOnly() && Rows.PacketRecords() == TfrmVRBaseOpt::BulkPacketRows;
+    };
     const TPdfRunResult Result = Window->RunReportToPdf(File, Options);
     ASSERT_TRUE(Result.Completed) << Count;
+    EXPECT_TRUE(ReadForward);
     EXPECT_EQ(FilesIn(Out), std::vector<std::filesystem::path>{File});
     EXPECT_EQ(Result.Bytes, std::filesystem::file_size(File));
     const int N = Result.Pages;

@@ -223,7 +223,6 @@ bool WriteAlertLog(const AnsiString& LogName, const AnsiString& Text, const Ansi
                                                                                    : "yyyymmdd",
                                           now);
   const AnsiString folder = AlertLogFolder();
-  if (!ForceDirectories(folder)) return false;
   AnsiString fileName = folder + "/Alert_" + LogName + "_" + stamp;
   if (LogName.find('.') == AnsiString::npos) fileName += ".log";
 
@@ -231,8 +230,11 @@ bool WriteAlertLog(const AnsiString& LogName, const AnsiString& Text, const Ansi
   // date and time separators of the settings are.
   const AnsiString line =
       "[" + FormatDateTime("yyyy'/'mm'/'dd hh':'nn':'ss':'zzz", now) + "] " + Text + "\r\n";
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
-      std::fopen(ToSystemPath(fileName).c_str(), "ab"), &std::fclose);
+  // The folder is made only when the file cannot be opened: most lines go
+  // to a log that is already there.
+  auto open = [&] { return std::fopen(ToSystemPath(fileName).c_str(), "ab"); };
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(open(), &std::fclose);
+  if (!file && ForceDirectories(folder)) file.reset(open());
   if (!file) return false;
   const bool written = std::fwrite(line.data(), 1, line.size(), file.get()) == line.size();
   return std::fclose(file.release()) == 0 && written;

@@ -52,5 +52,16 @@ for run in "${runs[@]}"; do
     "$pages" "$files" $((tenths / 10)) $((tenths % 10)))")
   echo "${summary[-1]}"
 done
+# The bulk run: every voucher of the installation's type A1 in one searchable
+# PDF document, without the window on view.
+bulk="$out/every_A1_voucher.pdf"
+if answer=$("$kwhost" --install "$demo" export --pdf "$bulk" --set edtTC001=A1 --set cboTC015=全部 \
+    --set cboTC016=全部 2> "$out/bulk.err"); then
+  rm -f "$out/bulk.err"
+  echo "bulk export, type A1: $(sed -n 's/^done: //p' <<< "$answer")"
+else
+  echo "bulk export, type A1: $(grep '^kwhost:' "$out/bulk.err" | tail -1 | sed 's/^kwhost: //')" >&2
+  failed=1
+fi
 echo "The pages are in $out (pdf/ and png/ per run)."
 exit $failed

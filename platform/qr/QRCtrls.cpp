@@ -71,9 +71,17 @@ double TQRPageWriter::PointSize(const TFont& Font) {
 }
 
 TQRPageWriter::TFontEntry& TQRPageWriter::Entry(const TFont& Font) {
+  TRecentFont& Recent = FRecentFonts[(reinterpret_cast<uintptr_t>(&Font) >> 4) % RecentFontCount];
+  if (Recent.Font == &Font && Recent.Entry->Matches(Font)) return *Recent.Entry;
   auto& Slot = FFonts[&Font];
-  if (Slot && Slot->Matches(Font)) return *Slot;
+  if (Slot && Slot->Matches(Font)) {
+    Recent = {&Font, Slot.get()};
+    return *Slot;
+  }
+  // The entry replaced here may sit in Recent only under this same font, so
+  // refilling Recent below leaves no slot pointing at it.
   Slot = std::make_unique<TFontEntry>();
+  Recent = {&Font, Slot.get()};
   TFontEntry& E = *Slot;
   E.Name = Font.Name();
   E.Height = Font.Height();

@@ -3,6 +3,7 @@
 // texts, memos, shapes and images; and the page writer through which they
 // draw into a page metafile.
 
+#include <array>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -63,6 +64,15 @@ class TQRPageWriter {
   TPageStore& FStore;
   double FScale;
   std::unordered_map<const TFont*, std::unique_ptr<TFontEntry>> FFonts;
+  // Direct-mapped in front of FFonts: every text asks for its font's entry
+  // several times, and the few dozen fonts of a report nearly always find
+  // their own slot here.
+  static constexpr size_t RecentFontCount = 64;
+  struct TRecentFont {
+    const TFont* Font = nullptr;
+    TFontEntry* Entry = nullptr;
+  };
+  std::array<TRecentFont, RecentFontCount> FRecentFonts{};
 };
 
 // The base of everything a band prints. Disabled or invisible items do not

@@ -7,6 +7,8 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <array>
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -90,12 +92,23 @@ struct TFontEngine::TImpl {
   std::map<std::tuple<std::string, int, int>, std::pair<TFaceRec*, std::string>> FacesByFont;
   std::map<std::tuple<std::string, int, std::string>, TFaceRec*> Resolved;  // name, style, lang
   std::unordered_map<uint64_t, std::unique_ptr<TGlyphImage>> Glyphs;
+  // Direct-mapped in front of Glyphs: laying out text looks up every
+  // character, nearly always one of a few hundred glyphs, and a hash-map
+  // probe per character costs more than the rest of the layout. Images
+  // never move or go away, so a slot stays valid once filled.
+  static constexpr size_t RecentGlyphCount = 1024;
+  struct TRecentGlyph {
+    uint64_t Key = ~uint64_t{0};  // no glyph has this key: ids and sizes stay far below it
+    const TGlyphImage* Image = nullptr;
+  };
+  std::array<TRecentGlyph, RecentGlyphCount> RecentGlyphs;
   std::set<std::string> Reported;
 
   TFaceRec* Resolve(const std::string& NameUtf8, bool Bold, bool Italic, const std::string& Lang);
   TFaceRec* OpenFace(const TFaceInfo& Info, bool Embolden, bool Oblique);
   void SetPpem(TFaceRec& Rec, int Ppem);
   const TGlyphImage* Glyph(TFaceRec& Rec, int Ppem, unsigned GlyphIndex);
+  std::unique_ptr<TGlyphImage> Render(TFaceRec& Rec, int Ppem, unsigned GlyphIndex);
   TFaceRec* FaceOf(const TFont& Font, std::string& Lang);
   TFaceRec* FaceOfName(const TFont& Font, unsigned CodePage, std::string& Lang);
   int PpemOf(const TFaceRec& Rec, const TFont& Font, int PixelsPerInch) const;
@@ -258,21 +271,29 @@ void TFontEngine::TImpl::SetPpem(TFaceRec& Rec, int Ppem) {
 const TGlyphImage* TFontEngine::TImpl::Glyph(TFaceRec& Rec, int Ppem, unsigned GlyphIndex) {
   uint64_t key = (static_cast<uint64_t>(Rec.Id) << 48) |
                  (static_cast<uint64_t>(Ppem & 0xFFFF) << 32) | GlyphIndex;
+  assert(key != TRecentGlyph{}.Key);
+  TRecentGlyph& recent = RecentGlyphs[(key ^ (key >> 29) ^ (key >> 48)) % RecentGlyphCount];
+  if (recent.Key == key) return recent.Image;
   auto& slot = Glyphs[key];
-  if (slot) return slot.get();
-  slot = std::make_unique<TGlyphImage>();
-  TGlyphImage& g = *slot;
-  if (!Rec.Face) return &g;
+  if (!slot) slot = Render(Rec, Ppem, GlyphIndex);
+  recent = {key, slot.get()};
+  return slot.get();
+}
+
+std::unique_ptr<TGlyphImage> TFontEngine::TImpl::Render(TFaceRec& Rec, int Ppem, unsigned GlyphIndex) {
+  auto image = std::make_unique<TGlyphImage>();
+  TGlyphImage& g = *image;
+  if (!Rec.Face) return image;
   SetPpem(Rec, Ppem);
   // Unhinted outlines: the hinter pushes CJK strokes a pixel beyond the em
   // box (out of a one-em cell), and unhinted advances scale linearly with the
   // resolution, so a page measures alike on screen and on paper.
-  if (FT_Load_Glyph(Rec.Face, GlyphIndex, FT_LOAD_NO_HINTING) != 0) return &g;
+  if (FT_Load_Glyph(Rec.Face, GlyphIndex, FT_LOAD_NO_HINTING) != 0) return image;
   FT_GlyphSlot gs = Rec.Face->glyph;
   if (Rec.Oblique) FT_GlyphSlot_Oblique(gs);
   if (Rec.Embolden) FT_GlyphSlot_Embolden(gs);
   g.Advance = static_cast<int>((gs->advance.x + 32) >> 6);
-  if (FT_Render_Glyph(gs, FT_RENDER_MODE_NORMAL) != 0) return &g;
+  if (FT_Render_Glyph(gs, FT_RENDER_MODE_NORMAL) != 0) return image;
   const FT_Bitmap& bm = gs->bitmap;
   g.Left = gs->bitmap_left;
   g.Top = gs->bitmap_top;
@@ -290,7 +311,7 @@ const TGlyphImage* TFontEngine::TImpl::Glyph(TFaceRec& Rec, int Ppem, unsigned G
       g.Coverage[static_cast<size_t>(y) * g.Width + x] = v;
     }
   }
-  return &g;
+  return image;
 }
 
 TFaceRec* TFontEngine::TImpl::FaceOf(const TFont& Font, std::string& Lang) {

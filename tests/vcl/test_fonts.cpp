@@ -231,3 +231,39 @@ TEST(TextMetrics, EmptyTextHasNoWidthButALineHeight) {
 }
 
 }  // namespace
+
+// Far more glyphs than the engine keeps close at hand, at two sizes, so
+// look-ups keep landing on slots another glyph filled: each character laid
+// out alone still gets the very image the long text got.
+TEST(TextMetrics, ManyGlyphsEachKeepTheirOwnImage) {
+  TFont font;
+  font.SetName(GB("宋体"));
+  font.SetCharset(GB2312_CHARSET);
+  AnsiString text;
+  for (int lead = 0xB0; lead < 0xB0 + 30; ++lead)
+    for (int trail = 0xA1; trail <= 0xFE; ++trail) {
+      text += static_cast<char>(lead);
+      text += static_cast<char>(trail);
+    }
+  for (int h : {12, 17}) {
+    font.SetHeight(-h);
+    TTextLayout all, one;
+    TFontEngine::Instance().Layout(font, text, 96, all);
+    ASSERT_EQ(all.Glyphs.size(), text.size() / 2);
+    for (size_t i = 0; i < all.Glyphs.size(); i += 7) {
+      TFontEngine::Instance().Layout(font, text.substr(2 * i, 2), 96, one);
+      ASSERT_EQ(one.Glyphs.size(), 1u);
+      EXPECT_EQ(one.Glyphs[0].Glyph, all.Glyphs[i].Glyph) << i;
+      EXPECT_EQ(one.Glyphs[0].Index, all.Glyphs[i].Index) << i;
+      EXPECT_EQ(one.Width, all.Glyphs[i].Glyph->Advance) << i;
+    }
+    // The long text again: every glyph from the cache, none mixed up.
+    TTextLayout again;
+    TFontEngine::Instance().Layout(font, text, 96, again);
+    ASSERT_EQ(again.Glyphs.size(), all.Glyphs.size());
+    for (size_t i = 0; i < all.Glyphs.size(); ++i) {
+      EXPECT_EQ(again.Glyphs[i].Glyph, all.Glyphs[i].Glyph) << i;
+      EXPECT_EQ(again.Glyphs[i].Glyph->Advance, h) << i;  // one em: never the other size's image
+    }
+  }
+}

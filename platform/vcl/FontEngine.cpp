@@ -102,6 +102,14 @@ struct TFontEngine::TImpl {
     const TGlyphImage* Image = nullptr;
   };
   std::array<TRecentGlyph, RecentGlyphCount> RecentGlyphs;
+  // Likewise for a face's character map, walked once per character
+  // otherwise; a face never changes its map once open.
+  static constexpr size_t RecentCharCount = 1024;
+  struct TRecentChar {
+    uint64_t Key = ~uint64_t{0};
+    FT_UInt Index = 0;
+  };
+  std::array<TRecentChar, RecentCharCount> RecentChars;
   std::set<std::string> Reported;
 
   TFaceRec* Resolve(const std::string& NameUtf8, bool Bold, bool Italic, const std::string& Lang);
@@ -109,6 +117,7 @@ struct TFontEngine::TImpl {
   void SetPpem(TFaceRec& Rec, int Ppem);
   const TGlyphImage* Glyph(TFaceRec& Rec, int Ppem, unsigned GlyphIndex);
   std::unique_ptr<TGlyphImage> Render(TFaceRec& Rec, int Ppem, unsigned GlyphIndex);
+  FT_UInt CharIndex(const TFaceRec& Rec, char32_t Char);
   TFaceRec* FaceOf(const TFont& Font, std::string& Lang);
   TFaceRec* FaceOfName(const TFont& Font, unsigned CodePage, std::string& Lang);
   int PpemOf(const TFaceRec& Rec, const TFont& Font, int PixelsPerInch) const;
@@ -280,6 +289,15 @@ const TGlyphImage* TFontEngine::TImpl::Glyph(TFaceRec& Rec, int Ppem, unsigned G
   return slot.get();
 }
 
+FT_UInt TFontEngine::TImpl::CharIndex(const TFaceRec& Rec, char32_t Char) {
+  assert(Rec.Face);
+  uint64_t key = (static_cast<uint64_t>(Rec.Id) << 32) | Char;
+  assert(key != TRecentChar{}.Key);
+  TRecentChar& recent = RecentChars[(key ^ (key >> 32) * 97) % RecentCharCount];
+  if (recent.Key != key) recent = {key, FT_Get_Char_Index(Rec.Face, Char)};
+  return recent.Index;
+}
+
 std::unique_ptr<TGlyphImage> TFontEngine::TImpl::Render(TFaceRec& Rec, int Ppem, unsigned GlyphIndex) {
   auto image = std::make_unique<TGlyphImage>();
   TGlyphImage& g = *image;
@@ -391,7 +409,7 @@ void TFontEngine::Layout(const TFont& Font, const AnsiString& Text, int PixelsPe
   bool linkResolved = false;
 
   if (face->Face) {
-    FT_UInt x = FT_Get_Char_Index(face->Face, 'x');
+    FT_UInt x = FImpl->CharIndex(*face, 'x');
     Out.Metrics.AveCharWidth = x ? FImpl->Glyph(*face, ppem, x)->Advance : ppem / 2;
   }
   if (Text.empty()) return;
@@ -405,7 +423,7 @@ void TFontEngine::Layout(const TFont& Font, const AnsiString& Text, int PixelsPe
       ++i;
     }
     TFaceRec* use = face;
-    FT_UInt gi = face->Face ? FT_Get_Char_Index(face->Face, c) : 0;
+    FT_UInt gi = face->Face ? FImpl->CharIndex(*face, c) : 0;
     if (gi == 0) {
       if (!linkResolved) {
         link = FImpl->Resolve(LinkFamilyOf(lang), Font.Style().Contains(fsBold),
@@ -413,7 +431,7 @@ void TFontEngine::Layout(const TFont& Font, const AnsiString& Text, int PixelsPe
         linkResolved = true;
       }
       if (link && link != face && link->Face) {
-        if (FT_UInt lg = FT_Get_Char_Index(link->Face, c)) {
+        if (FT_UInt lg = FImpl->CharIndex(*link, c)) {
           use = link;
           gi = lg;
         }
